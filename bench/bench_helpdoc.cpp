@@ -75,3 +75,50 @@ void BM_Hightlight(benchmark::State& state) {
 BENCHMARK(BM_Hightlight)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A unit of n routines, or of a chain of n classes each derived from the
+// last with a method of its own.
+std::string SyntheticUnit(int n, bool chain) {
+    std::string s = "unit Big;\ninterface\n";
+    if (chain) {
+        s += "type\n";
+        for (int i = 0; i < n; ++i)
+            s += "  T" + std::to_string(i) + " = class" + (i ? "(T" + std::to_string(i - 1) + ")" : std::string()) +
+                 "\n  public\n    procedure M" + std::to_string(i) + "(A: Integer);\n  end;\n";
+    } else {
+        for (int i = 0; i < n; ++i) s += "procedure R" + std::to_string(i) + "(A: Integer; const S: string);\n";
+    }
+    return s + "implementation\nend.\n";
+}
+
+void DocumentSynthetic(benchmark::State& state, bool chain) {
+    Folder f;
+    const std::string unit = f.path + "/Big.pas";
+    const std::string text = SyntheticUnit(int(state.range(0)), chain);
+    velt::AtomicWriteFile(unit, text.data(), text.size());
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string dir = f.path + "/" + std::to_string(run++);
+        fs::create_directory(dir);
+        state.ResumeTiming();
+        Document(dir, unit);
+        state.PauseTiming();
+        state.counters["links_MB"] = double(fs::file_size(dir + "/help-links.rtf")) / 1e6;
+        fs::remove_all(dir);
+        state.ResumeTiming();
+    }
+}
+
+// Goal: 16,000 routines in under 2 s.
+void BM_Routines(benchmark::State& state) { DocumentSynthetic(state, false); }
+BENCHMARK(BM_Routines)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Goal: a chain of 1,000 classes in under 2 s; each lists every ancestor's
+// members, so the links document grows with the square of the chain.
+void BM_ClassChain(benchmark::State& state) { DocumentSynthetic(state, true); }
+BENCHMARK(BM_ClassChain)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
