@@ -30,9 +30,12 @@ namespace {
 constexpr int kBusyTimeoutMs = 30000;
 // 2: every version carries the SHA-256 of its bytes. A database of 1 gets
 // them computed on its first open (see Migrate).
-// 3: every item carries the SHA-256 of its identity (ItemIdentity); items
-// of an older database get it at their next change.
-constexpr const char* kSchemaVersion = "3";
+// 3: every item carries the SHA-256 of its identity (ItemChecksum, not
+// whole); items of an older database get it at their next change.
+// 4: every item carries the SHA-256 of its whole row (ItemChecksum), its
+// type and flags too; an item of schema 3 keeps its identity's checksum
+// and is checked by it until its next change.
+constexpr const char* kSchemaVersion = "4";
 constexpr int kLogonFailureDelayMs = 1000;
 
 constexpr const char* kSchema = R"sql(
@@ -46,7 +49,8 @@ CREATE TABLE items(
   binary INTEGER NOT NULL DEFAULT 0,
   deleted INTEGER NOT NULL DEFAULT 0,
   version INTEGER NOT NULL DEFAULT 0,
-  ident BLOB);
+  ident BLOB,
+  checksum BLOB);
 CREATE UNIQUE INDEX items_live ON items(parent, name_key) WHERE deleted = 0;
 CREATE INDEX items_parent ON items(parent, name_key);
 CREATE TABLE versions(
@@ -76,21 +80,31 @@ constexpr int64_t kRootId = 1;
 
 int64_t Now() { return int64_t(std::time(nullptr)); }
 
-// What the checksum of an item covers: its id, parent, version and name
-// (fixed sizes first, so no two items read alike).
-std::string ItemIdentity(int64_t id, int64_t parent, int32_t version, std::string_view name) {
-    std::string bytes = "item";
+// The bytes an item's checksum is taken over: fixed sizes first, so no two
+// items read alike. The checksum of schema 3 (whole false) covers the id,
+// parent, version and name; that of the whole row the type and the flags
+// too, so a flipped type or deleted flag is found as a changed name is.
+// The key of the name is checked against the name instead.
+std::string ItemChecksum(const TVssItemRow& r, bool whole) {
+    std::string bytes = whole ? "item4" : "item";
     auto put = [&bytes](uint64_t v, int size) {
         for (int i = 0; i < size; ++i) bytes += char((v >> (8 * i)) & 0xFF);
     };
-    put(uint64_t(id), 8);
-    put(uint64_t(parent), 8);
-    put(uint32_t(version), 4);
-    bytes.append(name);
+    put(uint64_t(r.Id), 8);
+    put(uint64_t(r.Parent), 8);
+    put(uint32_t(r.Version), 4);
+    if (whole) {
+        put(uint32_t(r.Type), 4);
+        put(r.Binary, 1);
+        put(r.Deleted, 1);
+    }
+    bytes.append(r.Name);
     return Sha256(bytes);
 }
 
-std::string ItemIdentity(const TVssItemRow& r) { return ItemIdentity(r.Id, r.Parent, r.Version, r.Name); }
+// Which checksum an item row carries: its whole row's, only its identity's
+// (an item of schema 3 not changed since), or none (older still).
+enum class TItemCover { None, Identity, Whole };
 
 std::string DamagedItem(const std::string& spec) { return spec + " is damaged"; }
 
@@ -183,6 +197,28 @@ public:
     int64_t LastId() { return sqlite3_last_insert_rowid(db_); }
     sqlite3* Handle() { return db_; }
 
+    // From now on each transaction first makes sure that the file open is
+    // still the one at its path: once the folder is removed or moved, the
+    // open descriptors would take writes into a file nobody finds again.
+    // folder is what the message names.
+    void Watch(const std::string& path, const std::string& folder) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) Gone(folder);
+        watched_ = {path, folder, st.st_dev, st.st_ino};
+        CheckPresent();
+    }
+    void CheckPresent() {
+        if (!watched_) return;
+        struct stat st {};
+        int moved = 0;
+        // SQLite compares the inode it has open with the path's; the device
+        // is compared here, so a same-numbered file elsewhere is not taken.
+        if (::stat(watched_->Path.c_str(), &st) != 0 || st.st_dev != watched_->Dev || st.st_ino != watched_->Ino ||
+            st.st_nlink == 0 || sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+            moved)
+            Gone(watched_->Folder);
+    }
+
     [[noreturn]] void Fail() {
         int code = sqlite3_errcode(db_) & 0xFF;
         CheckStop();
@@ -212,7 +248,18 @@ private:
         return refuse && refuse() ? 1 : 0;
     }
 
+    [[noreturn]] static void Gone(const std::string& folder) {
+        RaiseVss(VSS_E_DATABASE, "The SourceSafe database " + folder + " is gone (removed or moved)");
+    }
+
+    struct TWatched {
+        std::string Path, Folder;
+        dev_t Dev;
+        ino_t Ino;
+    };
+
     sqlite3* db_ = nullptr;
+    std::optional<TWatched> watched_;
     std::unordered_map<const char*, sqlite3_stmt*> cache_;
     std::chrono::steady_clock::time_point busySince_;
 };
@@ -229,6 +276,7 @@ bool TStmt::Step() {
 class TTransaction {
 public:
     TTransaction(TDb& db, bool write) : db_(db) {
+        db_.CheckPresent();
         db_.Exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
         db_.Interruptible = true;
     }
@@ -250,6 +298,35 @@ private:
     bool done_ = false;
 };
 
+struct TReadItem {
+    TVssItemRow Row;
+    TItemCover Cover = TItemCover::None;
+    bool Sound = true;  // the row matches the checksum it carries
+};
+
+// An item from the columns id, parent, name, type, binary, deleted,
+// version, ident, checksum, with the item path spec.
+TReadItem ReadItem(TStmt& s, std::string spec) {
+    TReadItem item;
+    TVssItemRow& r = item.Row;
+    r.Id = s.IntAt(0);
+    r.Parent = s.IntAt(1);
+    r.Name = s.TextAt(2);
+    r.Type = int32_t(s.IntAt(3));
+    r.Binary = s.IntAt(4) != 0;
+    r.Deleted = s.IntAt(5) != 0;
+    r.Version = int32_t(s.IntAt(6));
+    r.Spec = std::move(spec);
+    if (!s.NullAt(8)) {
+        item.Cover = TItemCover::Whole;
+        item.Sound = SameBytes(ItemChecksum(r, true), s.TextAt(8));
+    } else if (!s.NullAt(7)) {
+        item.Cover = TItemCover::Identity;
+        item.Sound = SameBytes(ItemChecksum(r, false), s.TextAt(7));
+    }
+    return item;
+}
+
 // Binary when a NUL byte is among the first 8000.
 bool LooksBinary(std::string_view data) { return data.substr(0, 8000).find('\0') != std::string_view::npos; }
 
@@ -270,22 +347,13 @@ struct TVssSession::TImpl {
     bool Multiple = false;
     std::unique_ptr<TDb> Db;
 
-    // Reads the columns id, parent, name, type, binary, deleted, version,
-    // ident; the caller supplies the item path. An item whose identity does
-    // not match its checksum is damaged; one without a checksum (from an
-    // older database) reads as it is.
+    // Reads the columns of ReadItem; the caller supplies the item path. An
+    // item that does not match its checksum is damaged; one without a
+    // checksum (from an older database) reads as it is.
     static TVssItemRow ReadRow(TStmt& s, std::string spec) {
-        TVssItemRow r;
-        r.Id = s.IntAt(0);
-        r.Parent = s.IntAt(1);
-        r.Name = s.TextAt(2);
-        r.Type = int32_t(s.IntAt(3));
-        r.Binary = s.IntAt(4) != 0;
-        r.Deleted = s.IntAt(5) != 0;
-        r.Version = int32_t(s.IntAt(6));
-        r.Spec = std::move(spec);
-        if (!s.NullAt(7) && !SameBytes(ItemIdentity(r), s.TextAt(7))) RaiseVss(VSS_E_DAMAGED, DamagedItem(r.Spec));
-        return r;
+        TReadItem item = ReadItem(s, std::move(spec));
+        if (!item.Sound) RaiseVss(VSS_E_DAMAGED, DamagedItem(item.Row.Spec));
+        return std::move(item.Row);
     }
 
     TVssItemRow Root() {
@@ -296,14 +364,20 @@ struct TVssSession::TImpl {
         return r;
     }
 
+    // Every item of the name is checked, deleted ones too: a flipped deleted
+    // flag must not hide an item, nor bring a deleted one back.
     std::optional<TVssItemRow> Child(const TVssItemRow& parent, std::string_view name, bool deleted) {
         TStmt s = Db->Prepare(
-            "SELECT id, parent, name, type, binary, deleted, version, ident FROM items "
-            "WHERE parent = ?1 AND name_key = ?2 AND (deleted = 0 OR ?3) ORDER BY deleted, id DESC LIMIT 1");
-        s.Int(1, parent.Id).Text(2, FoldName(name)).Int(3, deleted);
-        if (!s.Step()) return std::nullopt;
-        std::string storedName = s.TextAt(2);
-        return ReadRow(s, JoinSpec(parent.Spec, storedName));
+            "SELECT id, parent, name, type, binary, deleted, version, ident, checksum FROM items "
+            "WHERE parent = ?1 AND name_key = ?2 ORDER BY deleted, id DESC");
+        s.Int(1, parent.Id).Text(2, FoldName(name));
+        std::optional<TVssItemRow> found;
+        while (s.Step()) {
+            std::string storedName = s.TextAt(2);
+            TVssItemRow row = ReadRow(s, JoinSpec(parent.Spec, storedName));
+            if (!found && (deleted || !row.Deleted)) found = std::move(row);
+        }
+        return found;
     }
 
     std::string CurrentProject() {
@@ -341,7 +415,8 @@ struct TVssSession::TImpl {
     }
 
     TVssItemRow Refresh(const TVssItemRow& item) {
-        TStmt s = Db->Prepare("SELECT id, parent, name, type, binary, deleted, version, ident FROM items WHERE id = ?1");
+        TStmt s = Db->Prepare(
+            "SELECT id, parent, name, type, binary, deleted, version, ident, checksum FROM items WHERE id = ?1");
         s.Int(1, item.Id);
         if (!s.Step()) RaiseVss(VSS_E_NOTFOUND, NotExisting(item.Spec));
         return ReadRow(s, item.Spec);
@@ -357,13 +432,15 @@ struct TVssSession::TImpl {
     std::vector<TVssItemRow> Children(const TVssItemRow& project, bool deleted) {
         std::vector<TVssItemRow> rows;
         if (project.Type != VSSITEM_PROJECT) return rows;
+        // Deleted children are read and checked too (see Child).
         TStmt s = Db->Prepare(
-            "SELECT id, parent, name, type, binary, deleted, version, ident FROM items "
-            "WHERE parent = ?1 AND (deleted = 0 OR ?2) ORDER BY name_key, id");
-        s.Int(1, project.Id).Int(2, deleted);
+            "SELECT id, parent, name, type, binary, deleted, version, ident, checksum FROM items "
+            "WHERE parent = ?1 ORDER BY name_key, id");
+        s.Int(1, project.Id);
         while (s.Step()) {
             std::string name = s.TextAt(2);
-            rows.push_back(ReadRow(s, JoinSpec(project.Spec, name)));
+            TVssItemRow row = ReadRow(s, JoinSpec(project.Spec, name));
+            if (deleted || !row.Deleted) rows.push_back(std::move(row));
         }
         return rows;
     }
@@ -505,10 +582,13 @@ struct TVssSession::TImpl {
             .Blob(7, data)
             .Blob(8, digest)
             .Run();
-        Db->Prepare("UPDATE items SET version = ?2, ident = ?3 WHERE id = ?1")
+        TVssItemRow changed = file;
+        changed.Version = number;
+        // The older checksum goes: the whole row's takes its place.
+        Db->Prepare("UPDATE items SET version = ?2, ident = NULL, checksum = ?3 WHERE id = ?1")
             .Int(1, file.Id)
             .Int(2, number)
-            .Blob(3, ItemIdentity(file.Id, file.Parent, number, file.Name))
+            .Blob(3, ItemChecksum(changed, true))
             .Run();
     }
 
@@ -559,7 +639,7 @@ struct TVssSession::TImpl {
         r.Type = type;
         r.Binary = binary;
         r.Version = version;
-        Db->Prepare("UPDATE items SET ident = ?2 WHERE id = ?1").Int(1, r.Id).Blob(2, ItemIdentity(r)).Run();
+        Db->Prepare("UPDATE items SET checksum = ?2 WHERE id = ?1").Int(1, r.Id).Blob(2, ItemChecksum(r, true)).Run();
         return r;
     }
 
@@ -767,15 +847,16 @@ std::string SchemaOf(TDb& db) {
 // A database of schema 1 keeps no checksums: they are computed from the
 // versions as they are now, once, by the first client of this version to
 // open it (damage from before cannot be told apart; from then on it is
-// found). One of schema 2 keeps none of its items' identities: each item
-// gains its own at its next change. Other clients wait on the write lock
+// found). One of schema 2 keeps none of its items' checksums, one of
+// schema 3 those of their identities only: each item gains the checksum of
+// its whole row at its next change. Other clients wait on the write lock
 // and find the schema of this version. Clients of an older version refuse
 // the database from then on, so none changes an item without its checksum.
 void Migrate(TDb& db, const std::string& dataPath) {
     TTransaction t(db, true);
     const std::string schema = SchemaOf(db);
     if (schema == kSchemaVersion) return;
-    if (schema != "1" && schema != "2")
+    if (schema != "1" && schema != "2" && schema != "3")
         RaiseVss(VSS_E_DATABASE, "\"" + dataPath + "\" is not a database of this version");
     if (schema == "1") {
         db.Exec("ALTER TABLE versions ADD COLUMN sha256 BLOB");
@@ -794,7 +875,8 @@ void Migrate(TDb& db, const std::string& dataPath) {
             db.Prepare("UPDATE versions SET sha256 = ?2 WHERE rowid = ?1").Int(1, row).Blob(2, Sha256(data)).Run();
         }
     }
-    db.Exec("ALTER TABLE items ADD COLUMN ident BLOB");
+    if (schema != "3") db.Exec("ALTER TABLE items ADD COLUMN ident BLOB");
+    db.Exec("ALTER TABLE items ADD COLUMN checksum BLOB");
     db.Prepare("UPDATE info SET value = ?1 WHERE key = 'schema'").Text(1, kSchemaVersion).Run();
     t.Commit();
 }
@@ -827,6 +909,7 @@ std::shared_ptr<TVssSession> OpenAs(const std::string& iniPath, const std::strin
     if (!LocalState(dataPath).Exists)
         RaiseVss(VSS_E_DATABASE, "The database file \"" + dataPath + "\" named in \"" + impl->IniPath + "\" is missing");
     impl->Db = std::make_unique<TDb>(dataPath, false);
+    impl->Db->Watch(dataPath, LocalFolder(impl->IniPath));
     // A check-in reported as done survives a power loss.
     impl->Db->Exec("PRAGMA synchronous = FULL");
     if (SchemaOf(*impl->Db) != kSchemaVersion) Migrate(*impl->Db, dataPath);
@@ -886,7 +969,11 @@ const std::string& TVssSession::UserName() const { return impl_->User; }
 const std::string& TVssSession::IniPath() const { return impl_->IniPath; }
 bool TVssSession::MultipleCheckouts() const { return impl_->Multiple; }
 
-std::string TVssSession::CurrentProject() { return impl_->CurrentProject(); }
+// Reads outside a transaction make sure of the database first too.
+std::string TVssSession::CurrentProject() {
+    impl_->Db->CheckPresent();
+    return impl_->CurrentProject();
+}
 
 void TVssSession::SetCurrentProject(const std::string& spec) {
     TTransaction t(*impl_->Db, true);
@@ -899,20 +986,36 @@ void TVssSession::SetCurrentProject(const std::string& spec) {
     t.Commit();
 }
 
-TVssItemRow TVssSession::Find(const std::string& spec, bool deleted) { return impl_->Find(spec, deleted); }
+TVssItemRow TVssSession::Find(const std::string& spec, bool deleted) {
+    impl_->Db->CheckPresent();
+    return impl_->Find(spec, deleted);
+}
 std::optional<TVssItemRow> TVssSession::TryFind(const std::string& spec, bool deleted) {
+    impl_->Db->CheckPresent();
     return impl_->TryFind(spec, deleted);
 }
-TVssItemRow TVssSession::Refresh(const TVssItemRow& item) { return impl_->Refresh(item); }
+TVssItemRow TVssSession::Refresh(const TVssItemRow& item) {
+    impl_->Db->CheckPresent();
+    return impl_->Refresh(item);
+}
 std::vector<TVssItemRow> TVssSession::Children(const TVssItemRow& project, bool deleted) {
+    impl_->Db->CheckPresent();
     return impl_->Children(project, deleted);
 }
-std::vector<TVssCheckoutRow> TVssSession::Checkouts(const TVssItemRow& item) { return impl_->Checkouts(item.Id); }
-int32_t TVssSession::IsCheckedOut(const TVssItemRow& item) { return impl_->IsCheckedOut(item.Id); }
+std::vector<TVssCheckoutRow> TVssSession::Checkouts(const TVssItemRow& item) {
+    impl_->Db->CheckPresent();
+    return impl_->Checkouts(item.Id);
+}
+int32_t TVssSession::IsCheckedOut(const TVssItemRow& item) {
+    impl_->Db->CheckPresent();
+    return impl_->IsCheckedOut(item.Id);
+}
 TVssVersionRow TVssSession::VersionInfo(const TVssItemRow& item, int32_t version) {
+    impl_->Db->CheckPresent();
     return impl_->VersionInfo(item, version);
 }
 std::string TVssSession::VersionData(const TVssItemRow& item, int32_t version) {
+    impl_->Db->CheckPresent();
     return impl_->VersionData(item, version);
 }
 
@@ -934,10 +1037,11 @@ void TVssSession::SetDeleted(const TVssItemRow& item, bool deleted) {
         s.Int(1, row.Parent).Text(2, FoldName(row.Name));
         if (s.Step()) RaiseVss(VSS_E_EXISTS, "An item named \"" + row.Name + "\" already exists in " + SplitSpec(row.Spec).first);
     }
-    impl_->Db->Prepare("UPDATE items SET deleted = ?2, ident = ?3 WHERE id = ?1")
+    row.Deleted = deleted;
+    impl_->Db->Prepare("UPDATE items SET deleted = ?2, ident = NULL, checksum = ?3 WHERE id = ?1")
         .Int(1, row.Id)
         .Int(2, deleted)
-        .Blob(3, ItemIdentity(row))
+        .Blob(3, ItemChecksum(row, true))
         .Run();
     t.Commit();
 }
@@ -1026,18 +1130,14 @@ std::vector<std::string> TVssSession::Verify(TVssVerifyCounts& counts) {
     }
     // Every item, deleted ones too, from one read.
     struct TItem {
-        int64_t Parent = 0;
-        std::string Name, Key;
-        int32_t Type = 0, Version = 0;
-        bool Covered = false;
-        std::string Ident;
+        TReadItem Read;
+        std::string Key;
     };
     std::map<int64_t, TItem> items;
     {
-        TStmt s = db.Prepare("SELECT id, parent, name, name_key, type, version, ident FROM items");
-        while (s.Step())
-            items[s.IntAt(0)] = {s.IntAt(1), s.TextAt(2), s.TextAt(3), int32_t(s.IntAt(4)), int32_t(s.IntAt(5)),
-                                 !s.NullAt(6), s.TextAt(6)};
+        TStmt s = db.Prepare("SELECT id, parent, name, type, binary, deleted, version, ident, checksum, name_key "
+                             "FROM items");
+        while (s.Step()) items[s.IntAt(0)] = {ReadItem(s, ""), s.TextAt(9)};
     }
     std::unordered_map<int64_t, std::string> specs;
     std::function<std::string(int64_t, int)> specOf = [&](int64_t id, int depth) -> std::string {
@@ -1046,7 +1146,7 @@ std::vector<std::string> TVssSession::Verify(TVssVerifyCounts& counts) {
         auto it = items.find(id);
         // A damaged parent chain ends the walk instead of looping.
         if (it == items.end() || depth > 1000) return "$/?";
-        return specs[id] = JoinSpec(specOf(it->second.Parent, depth + 1), it->second.Name);
+        return specs[id] = JoinSpec(specOf(it->second.Read.Row.Parent, depth + 1), it->second.Read.Row.Name);
     };
     std::set<std::pair<int64_t, int32_t>> stored;
     {
@@ -1060,20 +1160,23 @@ std::vector<std::string> TVssSession::Verify(TVssVerifyCounts& counts) {
     }
     for (const auto& [id, item] : items) {
         const std::string spec = specOf(id, 0);
+        const TVssItemRow& row = item.Read.Row;
         if (id == kRootId) {
-            if (item.Parent != 0 || item.Name != "$" || item.Key != "$")
+            // The root is never read as a row: what it holds is fixed.
+            if (row.Parent != 0 || row.Name != "$" || item.Key != "$" || row.Type != VSSITEM_PROJECT || row.Binary ||
+                row.Deleted || row.Version != 0)
                 problems.push_back("The root project $/ is damaged");
             continue;
         }
         ++counts.Items;
-        if (!item.Covered) ++counts.Uncovered;
-        else if (!SameBytes(ItemIdentity(id, item.Parent, item.Version, item.Name), item.Ident))
-            problems.push_back(DamagedItem(spec));
-        if (FoldName(item.Name) != item.Key) problems.push_back(DamagedItem(spec) + ": its name does not match its key");
-        if (item.Parent != kRootId && !items.count(item.Parent))
+        if (item.Read.Cover == TItemCover::None) ++counts.Uncovered;
+        if (item.Read.Cover == TItemCover::Identity) ++counts.IdentityOnly;
+        if (!item.Read.Sound) problems.push_back(DamagedItem(spec));
+        if (FoldName(row.Name) != item.Key) problems.push_back(DamagedItem(spec) + ": its name does not match its key");
+        if (row.Parent != kRootId && !items.count(row.Parent))
             problems.push_back(DamagedItem(spec) + ": its project is missing");
-        if (item.Type == VSSITEM_FILE && !stored.count({id, item.Version}))
-            problems.push_back(DamagedItem(spec) + ": its version " + std::to_string(item.Version) + " is missing");
+        if (row.Type == VSSITEM_FILE && !stored.count({id, row.Version}))
+            problems.push_back(DamagedItem(spec) + ": its version " + std::to_string(row.Version) + " is missing");
     }
     {
         TStmt s = db.Prepare("SELECT item, user, version FROM checkouts ORDER BY item, user_key");
@@ -1107,23 +1210,25 @@ std::vector<TVssProjectListing> TVssSession::List(const TVssItemRow& project, bo
         block.Spec = spec;
         std::vector<int64_t> subprojects;
         {
-            TStmt s = db.Prepare("SELECT id, name, type, version, ident FROM items WHERE parent = ?1 AND deleted = 0 "
-                                 "ORDER BY name_key, id");
+            // Deleted children are read and checked too (see Child).
+            TStmt s = db.Prepare("SELECT id, parent, name, type, binary, deleted, version, ident, checksum FROM items "
+                                 "WHERE parent = ?1 ORDER BY name_key, id");
             s.Int(1, id);
             std::vector<TVssListEntry> files;
             while (s.Step()) {
+                std::string name = s.TextAt(2);
+                TVssItemRow row = TImpl::ReadRow(s, JoinSpec(spec, name));
+                if (row.Deleted) continue;
                 TVssListEntry e;
-                e.Name = s.TextAt(1);
-                e.Type = int32_t(s.IntAt(2));
-                e.Version = int32_t(s.IntAt(3));
-                if (!s.NullAt(4) && !SameBytes(ItemIdentity(s.IntAt(0), id, e.Version, e.Name), s.TextAt(4)))
-                    RaiseVss(VSS_E_DAMAGED, DamagedItem(JoinSpec(spec, e.Name)));
+                e.Name = std::move(row.Name);
+                e.Type = row.Type;
+                e.Version = row.Version;
                 if (e.Type == VSSITEM_PROJECT) {
-                    subprojects.push_back(s.IntAt(0));
+                    subprojects.push_back(row.Id);
                     block.Items.push_back(std::move(e));
                     continue;
                 }
-                if (auto it = checkouts.find(s.IntAt(0)); it != checkouts.end()) {
+                if (auto it = checkouts.find(row.Id); it != checkouts.end()) {
                     for (auto& [row, mine] : it->second) {
                         e.Checkouts.push_back(row);
                         if (mine) e.IsCheckedOut = VSSFILE_CHECKEDOUT_ME;

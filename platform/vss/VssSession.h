@@ -6,8 +6,9 @@
 // database in WAL mode: projects and files (items with a deleted flag), every
 // version's bytes, check-out records (user, local folder, time, version) and
 // each user's current project. Every version carries the SHA-256 of its
-// bytes, and every item the SHA-256 of its id, project, name and version;
-// both are checked on every read ("... is damaged"). Every operation is one
+// bytes, and every item the SHA-256 of its row (id, project, name, version,
+// type, binary and deleted flags); both are checked on every read ("... is
+// damaged"), deleted items' too. Every operation is one
 // transaction (writers take the write lock at its start and wait up to 30 s
 // for another process's transaction), so concurrent clients lose nothing and
 // never see half an operation. New local copies are written to hidden
@@ -88,6 +89,7 @@ struct TVssVerifyCounts {
     size_t Versions = 0;   // versions checked
     size_t Items = 0;      // items checked, the root project not counted
     size_t Uncovered = 0;  // of them, those without a checksum yet
+    size_t IdentityOnly = 0;  // of them, those with the older checksum, without their type and flags
 };
 
 class TVssSession {
@@ -174,8 +176,9 @@ public:
     // SQLite's integrity check, the checksum of every stored version, and
     // of every item: its identity, its name against its key, its project,
     // and the versions it and its check-outs name. Each problem found (none:
-    // sound). Items of an older database not yet changed have no checksum:
-    // counted, never damage.
+    // sound). Items of an older database not yet changed have no checksum,
+    // or the older one that leaves out their type and flags: counted, never
+    // damage.
     std::vector<std::string> Verify(TVssVerifyCounts& counts);
 
     struct TImpl;

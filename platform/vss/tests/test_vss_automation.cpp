@@ -341,3 +341,43 @@ TEST_F(VssAutomation, ListProjectsGivesTheTreeInOneCall) {
     EXPECT_EQ(blocks[1].Items[3].Checkouts[0].User, "Bob");
     EXPECT_EQ(ann->ListProjects("$/Work", false).size(), 1u);
 }
+
+// The database's folder removed, moved, or replaced by another database
+// while a logon holds it open: nothing more goes into the file that was
+// open, and nothing pretends to have been done.
+TEST_F(VssAutomation, ADatabaseGoneFromItsPathTakesNoCheckin) {
+    const std::string gone = "The SourceSafe database " + db_ + " is gone (removed or moved)";
+    const std::string local = ann_ + "/a.pas";
+    for (const char* how : {"removed", "moved", "replaced"}) {
+        MakeDatabase(false);
+        auto ann = Logon("Ann", "annpw");
+        AddWork(ann);
+        auto a = ann->VSSItem("$/Work/a.pas", false);
+        a->Checkout("", ann_, 0);
+        WriteText(local, "edited\n");
+
+        const std::string how_ = how;
+        if (how_ == "moved") std::filesystem::rename(db_, dir_ + "/db-moved");
+        else std::filesystem::remove_all(db_);
+        if (how_ == "replaced") MakeDatabase(false);
+        std::string message;
+        EXPECT_EQ(CodeOf([&] { a->Checkin("lost?", local, 0); }, &message), VSS_E_DATABASE) << how;
+        EXPECT_EQ(message, gone) << how;
+        EXPECT_TRUE(IsWritable(local)) << how;
+        EXPECT_EQ(ReadText(local), "edited\n") << how;
+        // Reads say so too, rather than answer from the file that is gone.
+        message.clear();
+        EXPECT_EQ(CodeOf([&] { ann->VSSItem("$/Work/a.pas", false); }, &message), VSS_E_DATABASE) << how;
+        EXPECT_EQ(message, gone) << how;
+        if (how_ == "moved") {
+            // Where it went, the version is still the only one and the check-out stands.
+            auto moved = CoVSSDatabase::Create();
+            moved->Open(dir_ + "/db-moved", "Ann", "annpw");
+            EXPECT_EQ(moved->VSSItem("$/Work/a.pas", false)->VersionNumber(), 1);
+            EXPECT_EQ(moved->VSSItem("$/Work/a.pas", false)->IsCheckedOut(), VSSFILE_CHECKEDOUT_ME);
+            std::filesystem::remove_all(dir_ + "/db-moved");
+        }
+        std::filesystem::remove(local);
+        std::filesystem::remove_all(dir_ + "/src");
+    }
+}

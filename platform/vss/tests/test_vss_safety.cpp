@@ -338,7 +338,7 @@ TEST_F(VssSafety, ADatabaseWithoutChecksumsGetsThemOnItsFirstOpen) {
     AddWork({{"a.pas", "unit a;\n"}, {"sub/b.pas", "unit b;\n"}});
     // As the earliest version made it.
     Sql("ALTER TABLE versions DROP COLUMN sha256; ALTER TABLE items DROP COLUMN ident; "
-        "UPDATE info SET value = '1' WHERE key = 'schema'");
+        "ALTER TABLE items DROP COLUMN checksum; UPDATE info SET value = '1' WHERE key = 'schema'");
     EXPECT_RUN(Ss({"get", "-r", "$/Work"}, "Bob", bob_), 0);
     EXPECT_EQ(ReadText(bob_ + "/sub/b.pas"), "unit b;\n");
     TProcessResult r = Admin({"verify", db_});
@@ -614,7 +614,8 @@ TEST_F(VssSafety, AnItemWhoseNameWasChangedInTheFileIsDamageThatIsNeverHandedOut
 
 TEST_F(VssSafety, ItemsOfAnOlderDatabaseReadAsBeforeAndGainTheirChecksumWhenChanged) {
     AddWork({{"a.pas", "a1\n"}, {"sub/b.pas", "b1\n"}});
-    Sql("ALTER TABLE items DROP COLUMN ident; UPDATE info SET value = '2' WHERE key = 'schema'");
+    Sql("ALTER TABLE items DROP COLUMN ident; ALTER TABLE items DROP COLUMN checksum; "
+        "UPDATE info SET value = '2' WHERE key = 'schema'");
     EXPECT_RUN(Ss({"get", "-r", "$/Work"}, "Bob", bob_), 0);
     EXPECT_EQ(ReadText(bob_ + "/sub/b.pas"), "b1\n");
     TProcessResult r = Admin({"verify", db_});
@@ -716,4 +717,118 @@ TEST_F(VssSafety, EveryCutOfSrcSafeIniLogsOnOrSaysItIsDamaged) {
         if (cut == 0)
             EXPECT_EQ(message, "srcsafe.ini is damaged: the [Database] section is missing (file \"" + ini_ + "\")");
     }
+}
+
+// One bit of a file's type or flags, changed in the file, makes it damaged:
+// it is never handed out, never silently left out of a project's get or
+// listing, and verify finds it.
+TEST_F(VssSafety, AFileWhoseTypeOrFlagWasFlippedInTheFileIsDamage) {
+    AddWork({{"a.pas", "a1\n"}, {"b.pas", "b1\n"}});
+    for (const std::string flip : {"type = 1 - type", "binary = 1 - binary", "deleted = 1 - deleted"}) {
+        Sql("UPDATE items SET " + flip + " WHERE name = 'a.pas'");
+        TProcessResult r = Ss({"get", "$/Work/a.pas"}, "Bob", bob_);
+        EXPECT_EQ(r.Exit, 100) << flip;
+        EXPECT_EQ(r.Err, "$/Work/a.pas is damaged\n") << flip;
+        r = Ss({"get", "-r", "$/Work"}, "Bob", bob_);
+        EXPECT_EQ(r.Exit, 100) << flip;
+        EXPECT_EQ(r.Err, "$/Work/a.pas is damaged; nothing of $/Work was written\n") << flip;
+        EXPECT_TRUE(std::filesystem::is_empty(bob_)) << flip;
+        r = Ss({"dir", "$/Work"}, "Bob");
+        EXPECT_EQ(r.Exit, 100) << flip;
+        EXPECT_EQ(r.Err, "$/Work/a.pas is damaged\n") << flip;
+        r = Admin({"verify", db_});
+        EXPECT_EQ(r.Exit, 100) << flip;
+        EXPECT_EQ(r.Err, "$/Work/a.pas is damaged\n") << flip;
+        EXPECT_EQ(r.Out, "") << flip;
+        // Flipped back, it is whole again.
+        Sql("UPDATE items SET " + flip + " WHERE name = 'a.pas'");
+        r = Admin({"verify", db_});
+        EXPECT_EQ(r.Exit, 0) << r.Err;
+        EXPECT_EQ(r.Out, "No damage found: 2 version(s) and 3 item(s) checked\n");
+    }
+    // So is a deleted file brought back by its flag.
+    auto session = Session();
+    session->SetDeleted(session->Find("$/Work/b.pas", false), true);
+    Sql("UPDATE items SET deleted = 0 WHERE name = 'b.pas'");
+    TProcessResult r = Ss({"get", "$/Work/b.pas"}, "Bob", bob_);
+    EXPECT_EQ(r.Exit, 100);
+    EXPECT_EQ(r.Err, "$/Work/b.pas is damaged\n");
+    EXPECT_TRUE(std::filesystem::is_empty(bob_));
+}
+
+// An item moved to another project in the file is damage in both places.
+TEST_F(VssSafety, AFileWhoseProjectWasChangedInTheFileIsDamage) {
+    AddWork({{"a.pas", "a1\n"}, {"Other/o.pas", "o1\n"}});
+    Sql("UPDATE items SET parent = (SELECT id FROM items WHERE name = 'Other') WHERE name = 'a.pas'");
+    TProcessResult r = Ss({"get", "$/Work/Other/a.pas"}, "Bob", bob_);
+    EXPECT_EQ(r.Exit, 100);
+    EXPECT_EQ(r.Err, "$/Work/Other/a.pas is damaged\n");
+    r = Ss({"get", "-r", "$/Work"}, "Bob", bob_);
+    EXPECT_EQ(r.Exit, 100);
+    EXPECT_EQ(r.Err, "$/Work/Other/a.pas is damaged; nothing of $/Work was written\n");
+    EXPECT_TRUE(std::filesystem::is_empty(bob_));
+    r = Admin({"verify", db_});
+    EXPECT_EQ(r.Exit, 100);
+    EXPECT_EQ(r.Err, "$/Work/Other/a.pas is damaged\n");
+}
+
+// A database of schema 3: each item's checksum covered its identity (id,
+// project, version, name) only. Such an item reads as before, is still
+// checked by that checksum, and gains the checksum of its whole row at its
+// next change.
+TEST_F(VssSafety, ItemsOfASchema3DatabaseKeepTheirOlderChecksumUntilTheirNextChange) {
+    AddWork({{"a.pas", "a1\n"}, {"sub/b.pas", "b1\n"}});
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((db_ + "/vss.db").c_str(), &db), SQLITE_OK);
+        // The identity as schema 3 hashed it: "item", id, parent, version, name.
+        const auto identity = [](sqlite3_context* c, int, sqlite3_value** v) {
+            std::string bytes = "item";
+            const auto put = [&bytes](uint64_t value, int size) {
+                for (int i = 0; i < size; ++i) bytes += char((value >> (8 * i)) & 0xFF);
+            };
+            put(uint64_t(sqlite3_value_int64(v[0])), 8);
+            put(uint64_t(sqlite3_value_int64(v[1])), 8);
+            put(uint32_t(sqlite3_value_int64(v[2])), 4);
+            bytes.append(reinterpret_cast<const char*>(sqlite3_value_text(v[3])), size_t(sqlite3_value_bytes(v[3])));
+            const std::string digest = Sha256(bytes);
+            sqlite3_result_blob(c, digest.data(), int(digest.size()), SQLITE_TRANSIENT);
+        };
+        ASSERT_EQ(sqlite3_create_function(db, "identity", 4, SQLITE_UTF8, nullptr, identity, nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "UPDATE items SET ident = identity(id, parent, version, name) WHERE id != 1; "
+                               "ALTER TABLE items DROP COLUMN checksum; "
+                               "UPDATE info SET value = '3' WHERE key = 'schema'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_RUN(Ss({"get", "-r", "$/Work"}, "Bob", bob_), 0);
+    EXPECT_EQ(ReadText(bob_ + "/sub/b.pas"), "b1\n");
+    TProcessResult r = Admin({"verify", db_});
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(r.Out, "No damage found: 2 version(s) and 4 item(s) checked, 4 of them by the older checksum only "
+                     "(not their type and flags)\n");
+    // The older checksum still counts for what it covers.
+    Sql("UPDATE items SET version = 2 WHERE name = 'b.pas'");
+    r = Ss({"get", "$/Work/sub/b.pas"}, "Bob", bob_);
+    EXPECT_EQ(r.Exit, 100);
+    EXPECT_EQ(r.Err, "$/Work/sub/b.pas is damaged\n");
+    Sql("UPDATE items SET version = 1 WHERE name = 'b.pas'");
+
+    EXPECT_RUN(Ss({"checkout", "$/Work/a.pas", "-gl" + ann_}), 0);
+    WriteText(ann_ + "/a.pas", "a2\n");
+    EXPECT_RUN(Ss({"checkin", "$/Work/a.pas", "-gl" + ann_}), 0);
+    r = Admin({"verify", db_});
+    EXPECT_EQ(r.Out, "No damage found: 3 version(s) and 4 item(s) checked, 3 of them by the older checksum only "
+                     "(not their type and flags)\n");
+    // From its change on, its type is covered too.
+    Sql("UPDATE items SET type = 0 WHERE name = 'a.pas'");
+    r = Ss({"get", "$/Work/a.pas"}, "Bob", bob_);
+    EXPECT_EQ(r.Exit, 100);
+    EXPECT_EQ(r.Err, "$/Work/a.pas is damaged\n");
+    r = Admin({"verify", db_});
+    EXPECT_EQ(r.Exit, 100);
+    EXPECT_EQ(r.Err, "$/Work/a.pas is damaged\n");
 }

@@ -80,6 +80,8 @@ int Run(const std::vector<std::string>& a) {
         if (!problems.empty()) return 100;
         std::cout << "No damage found: " << counts.Versions << " version(s) and " << counts.Items << " item(s) checked";
         if (counts.Uncovered > 0) std::cout << ", " << counts.Uncovered << " of them not yet covered by a checksum";
+        if (counts.IdentityOnly > 0)
+            std::cout << ", " << counts.IdentityOnly << " of them by the older checksum only (not their type and flags)";
         std::cout << "\n";
     } else if (command == "mkproj" && a.size() == 3) {
         TVssSession::OpenTrusted(IniOf(a[1]), "")->MakeProject(a[2]);
