@@ -305,3 +305,41 @@ TEST_F(OperationTest, TheClientsGetNoPasswordOnTheirCommandLineAndCannotHoldTheI
     EXPECT_FALSE(s().RunSSCommand({"get", "$/"}));
     EXPECT_TRUE(HasConsoleLine("File does not exists"));
 }
+
+// The database folder moved or removed while the IDE is logged on: the
+// check-in says so, and the local copy stays writable with its edits.
+TEST_F(OperationTest, ACheckInIntoADatabaseGoneFromItsFolderIsRefused) {
+    const std::string a = inst.File("a.pas");
+    Operate(&TSourceSafeServices::CheckOutClick, a, Ok());
+    ASSERT_THAT(host.Messages, IsEmpty());
+    ASSERT_TRUE(Writable(a));
+    WriteText(a, "unit a; { edited }\r\nend.\r\n");
+    const std::string gone = "The SourceSafe database " + inst.Database + " is gone (removed or moved)";
+
+    const std::string moved = inst.Path("moved");
+    std::filesystem::rename(inst.Database, moved);
+    Operate(&TSourceSafeServices::CheckInClick, a, Ok());
+    EXPECT_THAT(host.Messages, ElementsAre(gone));
+    EXPECT_TRUE(Writable(a));
+    EXPECT_EQ(ReadWholeFile(a), "unit a; { edited }\r\nend.\r\n");
+    // Nothing reached the database where it went.
+    {
+        auto session = vss::TVssSession::OpenTrusted(moved, "Ann");
+        const vss::TVssItemRow row = session->Find(inst.Spec("a.pas"), false);
+        EXPECT_EQ(row.Version, 1);
+        EXPECT_EQ(session->IsCheckedOut(row), vss::VSSFILE_CHECKEDOUT_ME);
+    }
+
+    // Back in its folder, it is the same database again.
+    std::filesystem::rename(moved, inst.Database);
+    host.Messages.clear();
+    Operate(&TSourceSafeServices::CheckOutClick, inst.File("b.pas"), Ok());
+    EXPECT_THAT(host.Messages, IsEmpty());
+    WriteText(inst.File("b.pas"), "unit b; { edited }\r\nend.\r\n");
+
+    std::filesystem::remove_all(inst.Database);
+    Operate(&TSourceSafeServices::CheckInClick, inst.File("b.pas"), Ok());
+    EXPECT_THAT(host.Messages, ElementsAre(gone));
+    EXPECT_TRUE(Writable(inst.File("b.pas")));
+    EXPECT_EQ(ReadWholeFile(inst.File("b.pas")), "unit b; { edited }\r\nend.\r\n");
+}
