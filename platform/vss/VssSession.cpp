@@ -286,6 +286,8 @@ public:
     }
     void Commit() {
         db_.Interruptible = false;
+        // Again at the end: a long operation may outlast the folder.
+        db_.CheckPresent();
         db_.Exec("COMMIT");
         done_ = true;
         if (const auto& after = CommitHooks().After) after();

@@ -832,3 +832,21 @@ TEST_F(VssSafety, ItemsOfASchema3DatabaseKeepTheirOlderChecksumUntilTheirNextCha
     EXPECT_EQ(r.Exit, 100);
     EXPECT_EQ(r.Err, "$/Work/a.pas is damaged\n");
 }
+
+// The database folder moved away while a check-in of many files is under
+// way: nothing is committed to the file that went with it.
+TEST_F(VssSafety, ADatabaseMovedDuringACheckinTakesNothingOfIt) {
+    ManyFilesCheckedOutAndEdited();
+    TChild ss = StartHeldAtOpen(SsArgs({"checkin", "$/Work", "-gl" + ann_}), SsEnv(), "/" + ManyName(kManyFiles / 3));
+    ASSERT_GT(ss.Pid, 0) << "ss did not reach " << ManyName(kManyFiles / 3);
+    std::filesystem::rename(db_, dir_ + "/moved");
+    Release(ss);
+    TEnded ended = Wait(ss);
+    ASSERT_TRUE(WIFEXITED(ended.Status)) << ended.Err;
+    EXPECT_EQ(WEXITSTATUS(ended.Status), 100);
+    EXPECT_EQ(ended.Err, "The SourceSafe database " + db_ + " is gone (removed or moved); nothing of $/Work was "
+                         "checked in\n");
+    std::filesystem::rename(dir_ + "/moved", db_);
+    ExpectCheckinUndone();
+    EXPECT_FALSE(HiddenTemporariesIn(ann_));
+}
