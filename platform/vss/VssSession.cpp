@@ -211,11 +211,12 @@ public:
         if (!watched_) return;
         struct stat st {};
         int moved = 0;
-        // SQLite compares the inode it has open with the path's; the device
-        // is compared here, so a same-numbered file elsewhere is not taken.
+        // The path must still name the file of the logon (device and inode),
+        // and SQLite compares the inode it has open with the path's (a VFS
+        // that cannot tell leaves that to the first test).
         if (::stat(watched_->Path.c_str(), &st) != 0 || st.st_dev != watched_->Dev || st.st_ino != watched_->Ino ||
-            st.st_nlink == 0 || sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
-            moved)
+            st.st_nlink == 0 ||
+            (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved))
             Gone(watched_->Folder);
     }
 
