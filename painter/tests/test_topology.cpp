@@ -198,6 +198,14 @@ TEST(ConnectionInfo, ConnectSharesAndDisconnectRenews) {
     EXPECT_EQ(+a.Connection, shared);
 }
 
+// from saved and read into to.
+void Reload(TConnList& from, TConnList& to) {
+    TMemoryStream m;
+    from.SaveToStream(m);
+    m.SetPosition(0);
+    to.LoadFromStream(m);
+}
+
 TEST(ConnList, LoadingRaisesTheCounterAndDropsIdentifiersOutOfRange) {
     TFreshCounter fresh;
     TConnList list;
@@ -207,11 +215,8 @@ TEST(ConnList, LoadingRaisesTheCounterAndDropsIdentifiersOutOfRange) {
         c.SetAttr(cnaConnected, true);
         list.Add(c);
     }
-    TMemoryStream m;
-    list.SaveToStream(m);
-    m.SetPosition(0);
     TConnList back;
-    back.LoadFromStream(m);
+    Reload(list, back);
     ASSERT_EQ(back.GetCount(), 6);
     EXPECT_EQ(+back.GetConn(0).Connection, 57);
     EXPECT_TRUE(back.GetConn(0).Connected());
@@ -235,11 +240,8 @@ TEST(ConnList, NoLinkIsMadeThatReadsBackUnconnected) {
         old.Connection = loaded;
         old.SetAttr(cnaConnected, true);
         list.Add(old);
-        TMemoryStream m;
-        list.SaveToStream(m);
-        m.SetPosition(0);
         TConnList back;
-        back.LoadFromStream(m);
+        Reload(list, back);
         EXPECT_EQ(+back.GetConn(0).Connection, loaded);
         // Two fresh points connected, the list saved and read again.
         back.Add(ConnPoint(1, ctPin));
@@ -252,11 +254,8 @@ TEST(ConnList, NoLinkIsMadeThatReadsBackUnconnected) {
             EXPECT_EQ(Hex(Raw(back.GetItem(0), 48)), Hex(before));
             return false;
         }
-        TMemoryStream again;
-        back.SaveToStream(again);
-        again.SetPosition(0);
         TConnList reopened;
-        reopened.LoadFromStream(again);
+        Reload(back, reopened);
         for (int i : {1, 2}) {
             EXPECT_TRUE(reopened.GetConn(i).Connected()) << i;
             EXPECT_EQ(+reopened.GetConn(i).Connection, +back.GetConn(i).Connection) << i;
