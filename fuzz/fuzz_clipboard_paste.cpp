@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)registered;
+    // Afresh per input: what one input loads does not use up the next's.
+    ResetConnectionCounter();
     TMemoryStream in;
     in.WriteBuffer(data, int64_t(size));
     in.SetPosition(0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "painter/IGrfTopo.h"
@@ -55,13 +56,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t top = 0;
     for (TConnList* l : {&own, &source})
         for (int i = 0; i < l->GetCount(); ++i) top = std::max(top, l->GetConn(i).Connection);
+    // Past the last identifier a disconnect or connect raises and changes
+    // nothing: no identifier is handed out that would load unconnected.
+    const auto raisesUnchanged = [](TConnectionInfo* a, TConnectionInfo* b, auto&& change) {
+        const TConnectionInfo wasA = *a, wasB = *b;
+        try {
+            change();
+        } catch (const Exception&) {
+            if (std::memcmp(a, &wasA, sizeof wasA) != 0 || std::memcmp(b, &wasB, sizeof wasB) != 0) std::abort();
+            return true;
+        }
+        if (a->Connection > MaxLoadedConnection || b->Connection > MaxLoadedConnection) std::abort();
+        return false;
+    };
     for (int i = 0; i < own.GetCount(); ++i) {
         TConnectionInfo* c = own.Conn(i);
-        c->Disconnect();
+        if (raisesUnchanged(c, c, [c] { c->Disconnect(); })) continue;
         if (c->Connected() || c->Connection <= top) std::abort();
     }
     if (own.GetCount() > 0 && source.GetCount() > 0) {
-        own.Conn(0)->Connect(*source.Conn(0));
+        TConnectionInfo* a = own.Conn(0);
+        TConnectionInfo* b = source.Conn(0);
+        if (raisesUnchanged(a, b, [a, b] { a->Connect(*b); })) return 0;
         if (own.GetConn(0).Connection == 0 || own.GetConn(0).Connection != source.GetConn(0).Connection) std::abort();
         if (!own.GetConn(0).Connected() || !source.GetConn(0).Connected()) std::abort();
     }

@@ -7,24 +7,12 @@
 
 #include "examples/painter/Drawing.h"
 #include "examples/painter/BoxLink.h"
-#include "fuzz/FuzzStreams.h"
 
 using namespace velt;
 
-using fuzz::Bytes;
-
 namespace {
 
-std::string Write(TGrfRootComp& root, bool text) {
-    TMemoryStream m;
-    if (text) {
-        TTextWriter w(m);
-        w.WriteComp(&root);
-    } else {
-        root.SaveToStream(m);
-    }
-    return Bytes(m);
-}
+std::string Write(TGrfRootComp& root, bool text) { return DrawingBytes(root, text ? dfText : dfBinary); }
 
 TVerUdovPtr<TGrfRootComp> Read(const std::string& bytes) {
     TMemoryStream m;

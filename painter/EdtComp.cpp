@@ -144,7 +144,8 @@ void TGrfEditComp::WriteData(TStream& stream) {
 }
 
 void TGrfEditComp::ReadData(TStream& stream) {
-    // Everything is read before the component takes any of it.
+    // Everything is read before the component takes any of it, and taken
+    // only once the whole record has read.
     std::string name = ReadName(stream);
     TCompAttrSet attr;
     attr.Bits = uint32_t(ReadInteger(stream));
@@ -162,25 +163,27 @@ void TGrfEditComp::ReadData(TStream& stream) {
         read.reserve(size_t(n));
         for (int32_t i = 0; i < n; ++i) read.push_back(CoComp::ReadExInterface(stream));
     }
-    Name = std::move(name);
-    Attr = attr;
-    X = x;
-    Y = y;
-    if (!withExtensions) return;
-    // The stored extensions replace those that would have been stored, so
-    // that loading again does not double them; the others stay.
-    if (ExList) {
-        IUnknown* self = static_cast<IGraphEdit*>(this);
-        for (int i = ExList->GetCount() - 1; i >= 0; --i) {
-            ComPtr<IUnknown> e = ExList->GetItems(i);
-            if (Stored(e.get())) {
-                ExList->Delete(i);
-                Detach(e.get(), self);
+    Stage([this, name = std::move(name), attr, x, y, withExtensions, read = std::move(read)] {
+        Name = name;
+        Attr = attr;
+        X = x;
+        Y = y;
+        if (!withExtensions) return;
+        // The stored extensions replace those that would have been stored,
+        // so that loading again does not double them; the others stay.
+        if (ExList) {
+            IUnknown* self = static_cast<IGraphEdit*>(this);
+            for (int i = ExList->GetCount() - 1; i >= 0; --i) {
+                ComPtr<IUnknown> e = ExList->GetItems(i);
+                if (Stored(e.get())) {
+                    ExList->Delete(i);
+                    Detach(e.get(), self);
+                }
             }
+            UpdateOverDraw();
         }
-        UpdateOverDraw();
-    }
-    for (const ComPtr<IUnknown>& e : read) AddInterface(e.get());
+        for (const ComPtr<IUnknown>& e : read) AddInterface(e.get());
+    });
 }
 
 void TGrfEditComp::Loaded() {

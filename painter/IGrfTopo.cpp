@@ -1,7 +1,6 @@
 #include "painter/IGrfTopo.h"
 
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include "foundation/SysUtils.h"
@@ -9,13 +8,14 @@
 namespace velt {
 
 namespace {
-// 64 bits, so that reaching the top of the 32-bit range is seen, not wrapped.
+// 64 bits, so that a counter raised past the top is seen, not wrapped.
 int64_t connectionCounter = 0;
 }  // namespace
 
 int32_t CreateNewConnection() {
-    if (connectionCounter >= std::numeric_limits<int32_t>::max())
-        throw Exception("No connection identifiers are left");
+    // None above what a list reads back: a link made after that would be
+    // saved and then read as unconnected.
+    if (connectionCounter >= MaxLoadedConnection) throw Exception("No connection identifiers are left");
     return int32_t(++connectionCounter);
 }
 

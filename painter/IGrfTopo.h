@@ -67,17 +67,17 @@ static_assert(offsetof(TConnectionInfo, Attr) == 4 && offsetof(TConnectionInfo, 
 static_assert(offsetof(TConnectionInfo, Group) == 7 && offsetof(TConnectionInfo, Num) == 11);
 static_assert(offsetof(TConnectionInfo, ConnID) == 15);
 
-// The next identifier of the process-wide counter (1 first). Raises once
-// the identifiers of 32 bits are used up, rather than wrap onto 0 ("none")
-// or onto one in use.
+// The next identifier of the process-wide counter (1 first). Raises "No
+// connection identifiers are left" past MaxLoadedConnection, the highest a
+// list reads back, rather than hand out one that would load unconnected.
 int32_t CreateNewConnection();
 // Raises the counter to at least id.
 void RaiseConnectionCounter(int32_t id);
 // Starts the counter again from 0, for a process that begins afresh (each
 // input of a fuzz run).
 void ResetConnectionCounter();
-// The highest identifier a list takes from a stream: the rest of the range
-// stays free for the identifiers made after loading.
+// The highest identifier a list takes from a stream, and so the highest
+// one the counter hands out.
 inline constexpr int32_t MaxLoadedConnection = int32_t(1) << 30;
 
 // One object's connection points, 16-byte records.

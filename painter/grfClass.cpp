@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "foundation/CodePages.h"
 #include "foundation/MultiKeyList.h"
@@ -346,7 +348,16 @@ void TVerUdov::WriteData(TStream& stream) {
     WriteAnsiString(stream, Utf8ToCp1251(Name));
 }
 
-void TVerUdov::ReadData(TStream& stream) { Name = ReadName(stream); }
+void TVerUdov::ReadData(TStream& stream) {
+    Stage([this, name = ReadName(stream)] { Name = name; });
+}
+
+void TVerUdov::Stage(std::function<void()> take) {
+    if (staged_)
+        staged_->push_back(std::move(take));
+    else
+        take();
+}
 
 std::string TVerUdov::ReadName(TStream& stream) { return Cp1251ToUtf8(ReadAnsiString(stream)); }
 
@@ -356,11 +367,36 @@ void TVerUdov::WriteComponents(TStream& stream) {
 }
 
 void TVerUdov::ReadComponents(TStream& stream) {
-    DestroyComponents();
     int32_t n = ReadInteger(stream);
     if (n < 0 || n > stream.Remaining() / MinRecordSize) throw EReadError("Invalid component count");
-    for (int32_t i = 0; i < n; ++i)
-        if (!ReadRecord(stream, this)) break;
+    // The new children join after the old ones, which go once all have read.
+    const size_t old = size_t(GetComponentCount());
+    try {
+        for (int32_t i = 0; i < n; ++i)
+            if (!ReadRecord(stream, this)) break;
+    } catch (...) {
+        DropChildren(old, size_t(GetComponentCount()));
+        throw;
+    }
+    DropChildren(0, old);
+}
+
+void TVerUdov::DropChildren(size_t from, size_t to) {
+    if (!Children || from >= to) return;
+    std::vector<TVerUdov*> gone(Children->begin() + std::ptrdiff_t(from), Children->begin() + std::ptrdiff_t(to));
+    Children->erase(Children->begin() + std::ptrdiff_t(from), Children->begin() + std::ptrdiff_t(to));
+    if (Children->empty()) Children.reset();
+    for (TVerUdov* c : gone) c->Owner = nullptr;
+    // Every one goes, also when one of them fails; the first failure passes on.
+    std::exception_ptr error;
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        try {
+            Release(*it);
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
+    }
+    if (error) std::rethrow_exception(error);
 }
 
 void TVerUdov::SaveToStream(TStream& stream) {
@@ -380,11 +416,18 @@ void TVerUdov::SaveToStream(TStream& stream) {
 
 void TVerUdov::LoadFromStream(TStream& stream) {
     TReadFrame frame;
+    std::vector<std::function<void()>> staged;
     try {
         TDepthScope depth(this);
         int32_t ver = ReadInteger(stream);
         {
             TVersionScope scope(ver);
+            struct TStaging {
+                std::vector<std::function<void()>>*& slot;
+                std::vector<std::function<void()>>* const outer;
+                ~TStaging() { slot = outer; }
+            } staging{staged_, staged_};
+            staged_ = &staged;
             if (ver >= LengthFieldVer) {
                 int32_t len = ReadInteger(stream);
                 int64_t start = stream.GetPosition();
@@ -401,6 +444,7 @@ void TVerUdov::LoadFromStream(TStream& stream) {
         PlaceError(e, ClassName(), stream.GetPosition());
         throw;
     }
+    for (const std::function<void()>& take : staged) take();
 }
 
 void TVerUdov::SaveToFile(const std::string& fileName) {
@@ -531,6 +575,8 @@ void TTextWriter::WBool(const std::string& name, bool value) { WI(name, value ? 
 
 void TTextWriter::WReal(const std::string& name, float value) {
     if (value == 0.0f) return;
+    // "inf" or "nan" would be written, and refused on reading.
+    if (!std::isfinite(value)) Refuse(name, "is not a finite number");
     // Four decimals where they read back exactly, else the shortest text
     // that does, so a drawing saved, read and saved again keeps its bytes.
     char buf[128];

@@ -11,6 +11,7 @@
 // outside holders use ComPtr and keep the memory until they let go.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,10 +81,13 @@ public:
 
     // ---- virtual operations ------------------------------------------------
     virtual void WriteComponents(TStream& stream);
+    // The children of the record; the old ones go only once all new ones
+    // have read, and stay when a read fails.
     virtual void ReadComponents(TStream& stream);
     virtual void TextReadState(TTextReader& reader);
     virtual void TextWriteState(TTextWriter& writer);
     // The component's own data; descendants call the inherited one first.
+    // What it reads is handed to Stage, not assigned at once.
     virtual void ReadData(TStream& stream);
     // EWriteError naming the component when Name cannot be stored.
     virtual void WriteData(TStream& stream);
@@ -127,6 +131,9 @@ public:
     // than MaxComponentDepth levels (this one being 1) is refused before
     // anything is written (EWriteError naming the component too deep).
     void SaveToStream(TStream& stream);
+    // The component takes what ReadData staged only once the data, its
+    // length check and the children have read: a failed read leaves it as
+    // it was.
     void LoadFromStream(TStream& stream);
     // The record body in a file (temporary file, then rename).
     void SaveToFile(const std::string& fileName);
@@ -139,13 +146,21 @@ protected:
     ~TVerUdov() override;
     // The stored name, for a ReadData that assigns only once all is read.
     static std::string ReadName(TStream& stream);
+    // A step of ReadData that takes what it read into the component: within
+    // LoadFromStream it runs, in staging order, once the whole record has
+    // read, and not at all when the read fails; elsewhere at once.
+    void Stage(std::function<void()> take);
     // The virtual construction step: joins the owner.
     virtual void Create(TVerUdov* owner);
 
 private:
     void Start(TVerUdov* owner);
+    // Releases children from..to - 1, last first, taken out of the list at once.
+    void DropChildren(size_t from, size_t to);
     TVerUdov* Owner = nullptr;
     std::unique_ptr<std::vector<TVerUdov*>> Children;
+    // The steps ReadData staged while LoadFromStream reads the data.
+    std::vector<std::function<void()>>* staged_ = nullptr;
     bool destroyed_ = false;
 };
 
@@ -201,6 +216,7 @@ public:
     void WS(const std::string& name, const std::string& value);
     void WI(const std::string& name, int32_t value);
     void WBool(const std::string& name, bool value);
+    // EWriteError for a value that is not finite.
     void WReal(const std::string& name, float value);
     void WB(const std::string& name, const void* buffer, int64_t size);
     void WCmd(const std::string& text);

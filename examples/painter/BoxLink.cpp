@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "foundation/CodePages.h"
 #include "foundation/CommMsg.h"
@@ -188,8 +189,12 @@ void TGrfBox::ReadPins(TStream& stream) {
         const TConnectionInfo c = read.GetConn(i);
         if (c.Kind != ctPin || c.ConnID != i) throw EReadError("A box's pin is not one of its four");
     }
-    Pins->Clear();
-    for (int i = 0; i < 4; ++i) Pins->Add(read.GetConn(i));
+    std::vector<TConnectionInfo> pins;
+    for (int i = 0; i < 4; ++i) pins.push_back(read.GetConn(i));
+    Stage([this, pins] {
+        Pins->Clear();
+        for (const TConnectionInfo& c : pins) Pins->Add(c);
+    });
 }
 
 void TGrfBox::ReadData(TStream& stream) {
@@ -197,8 +202,10 @@ void TGrfBox::ReadData(TStream& stream) {
     const float w = ReadCoord(stream), h = ReadCoord(stream);
     if (!(SizeOK(w, h))) throw EReadError("A box's size is out of range");
     ReadPins(stream);
-    W = w;
-    H = h;
+    Stage([this, w, h] {
+        W = w;
+        H = h;
+    });
 }
 
 void TGrfBox::TextWriteState(TTextWriter& writer) {
@@ -410,14 +417,19 @@ void TGrfLink::ReadLine(TStream& points, TStream* ends) {
         if (readEnds.GetCount() != 2 || readEnds.GetConn(0).Kind != ctLineBeg || readEnds.GetConn(1).Kind != ctLineEnd)
             throw EReadError("A link has two ends");
     }
-    Line->Clear();
-    for (int i = 0; i < read.GetCount(); ++i) Line->Add(read.GetItem(i));
-    if (ends) {
-        Ends->Clear();
-        Ends->Add(readEnds.GetConn(0));
-        Ends->Add(readEnds.GetConn(1));
-    }
-    SyncPos();
+    std::vector<TLinkPointInfo> line;
+    for (int i = 0; i < read.GetCount(); ++i) line.push_back(read.GetInfo(i));
+    std::vector<TConnectionInfo> endPoints;
+    for (int i = 0; i < readEnds.GetCount(); ++i) endPoints.push_back(readEnds.GetConn(i));
+    Stage([this, line = std::move(line), endPoints = std::move(endPoints)] {
+        Line->Clear();
+        for (const TLinkPointInfo& p : line) Line->Add(static_cast<const void*>(&p));
+        if (!endPoints.empty()) {
+            Ends->Clear();
+            for (const TConnectionInfo& c : endPoints) Ends->Add(c);
+        }
+        SyncPos();
+    });
 }
 
 void TGrfLink::ReadData(TStream& stream) {

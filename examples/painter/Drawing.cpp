@@ -71,14 +71,31 @@ TVerUdovPtr<TGrfRootComp> LoadDrawingFrom(TMemoryStream& m) {
     return root;
 }
 
-void SaveDrawing(TGrfRootComp& root, const std::string& fileName) {
-    if (DrawingFormOf(fileName) == dfBinary) {
-        root.SaveToFile(fileName);
-        return;
+std::string DrawingBytes(TGrfRootComp& root, TDrawingForm form) {
+    TMemoryStream m;
+    if (form == dfBinary) {
+        root.SaveToStream(m);
+    } else {
+        TTextWriter writer(m);
+        writer.WriteComp(&root);
     }
-    TTextWriter writer(fileName);
-    writer.WriteComp(&root);
-    writer.Close();
+    return std::string(static_cast<const char*>(m.Memory()), size_t(m.GetSize()));
+}
+
+std::string ReopenedBytes(TGrfRootComp& root, TDrawingForm form) {
+    std::string bytes = DrawingBytes(root, form);
+    if (form != dfBinary) return bytes;
+    // The binary form carries the selection and other states that reading
+    // clears: what counts is what reopening gives.
+    TMemoryStream m;
+    m.WriteBuffer(bytes.data(), int64_t(bytes.size()));
+    TVerUdovPtr<TGrfRootComp> again = LoadDrawingFrom(m);
+    return DrawingBytes(*again, dfBinary);
+}
+
+void SaveDrawing(TGrfRootComp& root, const std::string& fileName) {
+    const std::string bytes = DrawingBytes(root, DrawingFormOf(fileName));
+    AtomicWriteFile(fileName, bytes.data(), bytes.size());
 }
 
 }  // namespace velt

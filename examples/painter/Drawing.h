@@ -20,6 +20,11 @@ TDrawingForm DrawingFormOf(const std::string& fileName);
 TVerUdovPtr<TGrfRootComp> LoadDrawing(const std::string& fileName);
 // The same from the bytes of a stream, read from its start.
 TVerUdovPtr<TGrfRootComp> LoadDrawingFrom(TMemoryStream& bytes);
+// The bytes of root in the form given.
+std::string DrawingBytes(TGrfRootComp& root, TDrawingForm form);
+// The same as a reader gives them back: the binary form read and written
+// again, so that the selection and other states reading clears do not count.
+std::string ReopenedBytes(TGrfRootComp& root, TDrawingForm form);
 // Writes root in the form the extension asks for, through a temporary file
 // renamed over the old one: a failure leaves the old file as it was.
 void SaveDrawing(TGrfRootComp& root, const std::string& fileName);

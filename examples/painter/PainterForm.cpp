@@ -193,10 +193,17 @@ void TPainterForm::SaveFile(const std::string& fileName) {
 std::string TPainterForm::StoredForm() const {
     if (!root_) return std::string();
     try {
-        TMemoryStream m;
-        TTextWriter writer(m);
-        writer.WriteComp(root_.get());
-        return std::string(static_cast<const char*>(m.Memory()), size_t(m.GetSize()));
+        // The form of the file's kind: a .grf whose text form cannot be
+        // written is unchanged until it is changed. Without a file of a
+        // known kind, the text form.
+        TDrawingForm form = dfText;
+        if (!fileName_.empty()) {
+            try {
+                form = DrawingFormOf(fileName_);
+            } catch (const EInOutError&) {
+            }
+        }
+        return ReopenedBytes(*root_, form);
     } catch (const std::exception&) {
         // A drawing that cannot be written is not the one kept.
         return std::string();

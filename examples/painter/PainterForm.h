@@ -38,8 +38,9 @@ public:
 
     // An empty drawing without a file name.
     void New();
-    // Whether the drawing's stored form (the text form: selection and zoom
-    // are not part of it) differs from the one last loaded or saved.
+    // Whether the drawing's stored form, in the kind of its file (the text
+    // form without one) and as reopening gives it (selection and zoom are
+    // not part of it), differs from the one last loaded or saved.
     bool Changed() const;
     // Before the drawing is let go: a changed drawing asks "Save changes to
     // NAME?" (Yes, No, Cancel). True to go on: No, or Yes and the save

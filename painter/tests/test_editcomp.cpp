@@ -309,6 +309,78 @@ TEST(EditCompRecord, LoadingAgainKeepsOneCopyOfTheStoredExtensions) {
     EXPECT_EQ(comp->Name, "Before");  // nothing is taken before all has read
 }
 
+// Fault: a read that failed at the length check or in a child had already
+// given the component the record's name, position and extensions (and had
+// destroyed its children). Both ways, on an editable component and on a
+// plain one, leave it as it was; the whole record then reads.
+TEST(EditCompRecord, AFailedReadLeavesTheComponentAsItWas) {
+    RegisterAll();
+    for (const bool editable : {true, false}) {
+        SCOPED_TRACE(editable);
+        auto make = [&](const std::string& name, float x, const std::string& child) {
+            TVerUdovPtr<> c(editable ? static_cast<TVerUdov*>(TVerUdov::New<TPtComp>(nullptr))
+                                     : TVerUdov::New<TVerUdov>(nullptr));
+            c->Name = name;
+            if (auto* e = dynamic_cast<TPtComp*>(c.get())) {
+                e->Move(x, x + 1);
+                e->AddInterface(U(TStoredExt::Class().Create().get()));
+            }
+            TVerUdov::New<TVerUdov>(c.get())->Name = child;
+            return c;
+        };
+        TMemoryStream m;
+        make("New", 7, "kid")->SaveToStream(m);
+        const std::string good = Bytes(m);
+        // The body: version, data length, data, child count, child record.
+        const size_t child = 8 + size_t(IntAt(good, 4)) + 4;
+        ASSERT_EQ(good[child], '@');
+        std::string lengthOne = good, badMarker = good;
+        lengthOne[4] = 1, lengthOne[5] = lengthOne[6] = lengthOne[7] = 0;
+        badMarker[child] = 'X';
+
+        TVerUdovPtr<> comp = make("Before", 3, "old");
+        auto* edit = dynamic_cast<TPtComp*>(comp.get());
+        TVerUdov* oldChild = comp->GetComponent(0);
+        ComPtr<IUnknown> oldExt = edit ? edit->GetExIntf(0) : ComPtr<IUnknown>();
+        const std::pair<const std::string*, const char*> bad[] = {
+            {&lengthOne, "Component data longer than its length"}, {&badMarker, "Bad Object Header"}};
+        for (const auto& [bytes, message] : bad) {
+            TMemoryStream in;
+            in.WriteBuffer(bytes->data(), int64_t(bytes->size()));
+            in.SetPosition(0);
+            try {
+                comp->LoadFromStream(in);
+                ADD_FAILURE() << message;
+            } catch (const EReadError& e) {
+                EXPECT_EQ(e.Message.rfind(message, 0), 0u) << e.Message;
+            }
+            EXPECT_EQ(comp->Name, "Before");
+            ASSERT_EQ(comp->GetComponentCount(), 1);
+            EXPECT_EQ(comp->GetComponent(0), oldChild);
+            EXPECT_EQ(oldChild->Name, "old");
+            if (edit) {
+                EXPECT_EQ(edit->GetX(), 3.0f);
+                EXPECT_EQ(edit->GetY(), 4.0f);
+                ASSERT_EQ(edit->GetExIntfCount(), 1);
+                EXPECT_EQ(edit->GetExIntf(0).get(), oldExt.get());
+            }
+        }
+        TMemoryStream in;
+        in.WriteBuffer(good.data(), int64_t(good.size()));
+        in.SetPosition(0);
+        comp->LoadFromStream(in);
+        EXPECT_EQ(comp->Name, "New");
+        ASSERT_EQ(comp->GetComponentCount(), 1);
+        EXPECT_EQ(comp->GetComponent(0)->Name, "kid");
+        if (edit) {
+            EXPECT_EQ(edit->GetX(), 7.0f);
+            EXPECT_EQ(edit->GetY(), 8.0f);
+            ASSERT_EQ(edit->GetExIntfCount(), 1);
+            EXPECT_NE(edit->GetExIntf(0).get(), oldExt.get());
+        }
+    }
+}
+
 TEST(EditCompRecord, APositionThatIsNoNumberIsNeitherReadNorWritten) {
     RegisterAll();
     auto comp = TVerUdov::NewRoot<TPtComp>();

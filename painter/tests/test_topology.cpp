@@ -76,6 +76,8 @@ public:
 
     TPlacedConnList List;
     std::vector<std::pair<int, bool>> Follows;
+    // The points MoveConn moved, in order.
+    std::vector<int> Followed;
     // A moved point takes the whole object along.
     bool Whole = false;
 
@@ -108,6 +110,7 @@ public:
         MaxDepth = std::max(MaxDepth, Depth);
         auto* f = dynamic_cast<TFakeLinked*>(&comp);
         TPlacedConnList& l = f->List;
+        if (info.EditType == etMovePoint && info.PointInfo.Kind == epMoveConn()) f->Followed.push_back(int(info.PointInfo.Index));
         if (info.EditType == etMovePoint && info.PointInfo.Kind == epMoveConn() && f->Whole) {
             const TSPoint at = l.GetCoord(info.PointInfo.Index);
             for (int i = 0; i < l.GetCount(); ++i) {
@@ -195,6 +198,14 @@ TEST(ConnectionInfo, ConnectSharesAndDisconnectRenews) {
     EXPECT_EQ(+a.Connection, shared);
 }
 
+// from saved and read into to.
+void Reload(TConnList& from, TConnList& to) {
+    TMemoryStream m;
+    from.SaveToStream(m);
+    m.SetPosition(0);
+    to.LoadFromStream(m);
+}
+
 TEST(ConnList, LoadingRaisesTheCounterAndDropsIdentifiersOutOfRange) {
     TFreshCounter fresh;
     TConnList list;
@@ -204,11 +215,8 @@ TEST(ConnList, LoadingRaisesTheCounterAndDropsIdentifiersOutOfRange) {
         c.SetAttr(cnaConnected, true);
         list.Add(c);
     }
-    TMemoryStream m;
-    list.SaveToStream(m);
-    m.SetPosition(0);
     TConnList back;
-    back.LoadFromStream(m);
+    Reload(list, back);
     ASSERT_EQ(back.GetCount(), 6);
     EXPECT_EQ(+back.GetConn(0).Connection, 57);
     EXPECT_TRUE(back.GetConn(0).Connected());
@@ -219,7 +227,46 @@ TEST(ConnList, LoadingRaisesTheCounterAndDropsIdentifiersOutOfRange) {
         EXPECT_FALSE(back.GetConn(i).Connected()) << i;
         EXPECT_TRUE(back.GetConn(i).GetAttr(cnaEnabled)) << i;
     }
-    EXPECT_EQ(CreateNewConnection(), MaxLoadedConnection + 1);
+}
+
+// Fault: a list holding 2^30 raised the counter to it, the next link took
+// 2^30 + 1, was saved, and read back unconnected. The connect now raises
+// and leaves both points as they were; a link made below the top survives.
+TEST(ConnList, NoLinkIsMadeThatReadsBackUnconnected) {
+    TFreshCounter fresh;
+    auto roundTrip = [](int32_t loaded) {
+        TConnList list;
+        TConnectionInfo old = ConnPoint(0, ctPin);
+        old.Connection = loaded;
+        old.SetAttr(cnaConnected, true);
+        list.Add(old);
+        TConnList back;
+        Reload(list, back);
+        EXPECT_EQ(+back.GetConn(0).Connection, loaded);
+        // Two fresh points connected, the list saved and read again.
+        back.Add(ConnPoint(1, ctPin));
+        back.Add(ConnPoint(2, ctPin));
+        const std::string before = Raw(back.GetItem(0), 48);
+        try {
+            back.Conn(1)->Connect(*back.Conn(2));
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, "No connection identifiers are left");
+            EXPECT_EQ(Hex(Raw(back.GetItem(0), 48)), Hex(before));
+            return false;
+        }
+        TConnList reopened;
+        Reload(back, reopened);
+        for (int i : {1, 2}) {
+            EXPECT_TRUE(reopened.GetConn(i).Connected()) << i;
+            EXPECT_EQ(+reopened.GetConn(i).Connection, +back.GetConn(i).Connection) << i;
+        }
+        EXPECT_NE(+reopened.GetConn(1).Connection, 0);
+        return true;
+    };
+    EXPECT_FALSE(roundTrip(MaxLoadedConnection));
+    ResetConnectionCounter();
+    EXPECT_TRUE(roundTrip(MaxLoadedConnection - 1));
+    EXPECT_THROW(CreateNewConnection(), Exception);
 }
 
 // With no identifier left, a disconnect raises and the link stays whole,
@@ -238,7 +285,7 @@ TEST(ConnList, ADisconnectWithNoIdentifierLeftChangesNothing) {
             EXPECT_TRUE(o->List.GetConn(0).Connected());
         }
     };
-    for (int32_t top : {0x7FFFFFFF - 1, 0x7FFFFFFF}) {
+    for (int32_t top : {MaxLoadedConnection - 1, MaxLoadedConnection}) {
         RaiseConnectionCounter(top);
         EXPECT_THROW(TopoDisconnect(canvas, *a, 0), Exception);
         whole();
@@ -569,6 +616,32 @@ TEST(Topology, FollowersAreWalkedWithoutRecursion) {
     Drag(lines, *lead, 1, 1);
     EXPECT_EQ(line->List.Pos[0], (TSPoint{1, 6}));
     EXPECT_EQ(line->List.Pos[1], (TSPoint{1, 10}));
+}
+
+// L drags F by two points, so F is walked twice; F's third point leads G,
+// which rounds its position and so never lies on F's point. Each point
+// follows once in a drag step: G is moved once, not once per walk of F.
+TEST(Topology, OneDragStepMovesEachFollowedPointOnce) {
+    TFakeCanvas canvas;
+    auto lead = AddObject(canvas, 2), f = AddObject(canvas, 1), g = AddObject(canvas, 0);
+    for (uint8_t i = 0; i < 3; ++i) f->List.Add(ConnPoint(i, ctPin));
+    lead->List.Add(ConnPoint(0, ctPin));
+    lead->List.Add(ConnPoint(1, ctPin));
+    g->List.Add(ConnPoint(0, ctPin));
+    g->List.Round = true;
+    lead->List.Pos[0] = f->List.Pos[0] = TSPoint{0, 0};
+    lead->List.Pos[1] = f->List.Pos[1] = TSPoint{0, 10};
+    f->List.Pos[2] = TSPoint{5.4f, 5.4f};
+    g->List.Pos[0] = TSPoint{5, 5};
+    lead->List.Conn(0)->Connect(*f->List.Conn(0));
+    lead->List.Conn(1)->Connect(*f->List.Conn(1));
+    f->List.Conn(2)->Connect(*g->List.Conn(0));
+
+    Drag(canvas, *lead, 1, 0);
+    EXPECT_EQ(f->Followed, (std::vector<int>{0, 1}));
+    EXPECT_EQ(g->Followed, (std::vector<int>{0}));
+    EXPECT_EQ(g->List.Pos[0], (TSPoint{5, 5}));
+    EXPECT_TRUE(lead->Followed.empty());
 }
 
 TEST(Topology, MoveConnPassesOverAnObjectItIsAlreadyMoving) {

@@ -28,6 +28,8 @@
 #include <QMessageBox>
 #include <deque>
 #include <functional>
+#include <cmath>
+#include <limits>
 #include <map>
 
 using namespace velt;
@@ -272,6 +274,81 @@ TEST_F(PainterForm, ChangesAreNotThrownAwayWithoutAQuestion) {
         EXPECT_TRUE(form.close());
     }
     EXPECT_EQ(ReadAll(Path("a.grt")), saved);
+}
+
+// Fault: the text writer wrote "X = inf", which no reader takes back. Both
+// writers refuse a box moved to infinity, naming it, and the files stay.
+TEST_F(PainterForm, APositionAtInfinityIsNotSavedAndTheFilesStay) {
+    TPainterForm form;
+    BuildExample(*form.Root());
+    form.SaveFile(Path("a.grf"));
+    form.SaveFile(Path("a.grt"));
+    const std::string text = ReadAll(Path("a.grt")), binary = ReadAll(Path("a.grf"));
+    auto* box = dynamic_cast<TGrfBox*>(form.Root()->GetComponent(0));
+    ASSERT_TRUE(box);
+    box->Move(std::numeric_limits<float>::infinity(), 20);
+    ASSERT_TRUE(std::isinf(box->GetX()));
+    try {
+        form.SaveFile(Path("a.grt"));
+        ADD_FAILURE() << "saved";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "TGrfBox \"Source\": property X is not a finite number");
+    }
+    EXPECT_THROW(form.SaveFile(Path("a.grf")), EWriteError);
+    EXPECT_EQ(ReadAll(Path("a.grt")), text);
+    EXPECT_EQ(ReadAll(Path("a.grf")), binary);
+    EXPECT_TRUE(form.Changed());
+    // What it would have written does not open.
+    std::string inf = text;
+    const size_t x = inf.find("X = 20.0000");
+    ASSERT_NE(x, std::string::npos);
+    inf.replace(x, 11, "X = inf");
+    WriteAll(Path("inf.grt"), inf);
+    EXPECT_THROW(form.OpenFile(Path("inf.grt")), EReadError);
+}
+
+// Fault: a .grf whose text form cannot be written (a box named over two
+// lines) always counted as changed: closing it asked, and after Yes had
+// saved it the window still stayed. It is compared in its own form, the
+// binary one, as reopening gives it (so the selection does not count).
+TEST_F(PainterForm, ADrawingIsComparedInTheFormOfItsFile) {
+    std::vector<std::string> errors;
+    TExceptionReporterGuard reporter([&](const std::exception& e) { errors.push_back(e.what()); });
+    TSaveQuestionRunner runner;
+    TDialogRunnerGuard runnerGuard(&runner);
+    {
+        TPainterForm form;
+        BuildExample(*form.Root());
+        form.Root()->GetComponent(0)->Name = "two\nlines";
+        form.SaveFile(Path("two.grf"));
+        EXPECT_THROW(form.SaveFile(Path("two.grt")), EWriteError);
+    }
+    const std::string saved = ReadAll(Path("two.grf"));
+    {
+        TPainterForm form;
+        form.show();
+        form.OpenFile(Path("two.grf"));
+        form.Canvas()->SelectAll(true);
+        runner.log.clear();
+        EXPECT_FALSE(form.Changed());
+        EXPECT_TRUE(form.close());
+        EXPECT_TRUE(runner.log.empty());
+    }
+    {
+        TPainterForm form;
+        form.show();
+        form.OpenFile(Path("two.grf"));
+        form.Root()->GetComponent(1)->Name = "Renamed";
+        runner.log.clear();
+        runner.answers = {QMessageBox::Yes};
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(runner.log, (std::vector<std::string>{"Save changes to " + Path("two.grf") + "?"}));
+    }
+    EXPECT_NE(ReadAll(Path("two.grf")), saved);
+    TVerUdovPtr<TGrfRootComp> back = LoadDrawing(Path("two.grf"));
+    EXPECT_EQ(back->GetComponent(0)->Name, "two\nlines");
+    EXPECT_EQ(back->GetComponent(1)->Name, "Renamed");
+    EXPECT_TRUE(errors.empty());
 }
 
 // The line of a summary that starts with prefix.
