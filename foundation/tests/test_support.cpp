@@ -275,6 +275,20 @@ TEST(Support, OwnedObjectsAreFreedOnceWhateverTheListsHold) {
         EXPECT_EQ(a.GetObjects(0), x);
     }
     EXPECT_EQ(freed, 1);
+
+    // Deleting every entry of an ID frees an object listed under it twice once.
+    freed = 0;
+    {
+        TIDObjects a;
+        auto* x = new TCounted(&freed, 1);
+        a.AddObject(5, x);
+        a.AddObject(5, x);
+        a.AddObject(6, new TCounted(&freed, 2));
+        a.DeleteAll(5, true);
+        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(a.GetCount(), 1);
+    }
+    EXPECT_EQ(freed, 2);
 }
 
 TEST(Support, ClassListsAndDescriptors) {
