@@ -44,7 +44,9 @@ ComPtr<IUnknown> QueryAnswerer(IUnknown* u, const Guid& iid) {
     void* p = nullptr;
     if (u->QueryInterface(iid, &p) != S_OK || !p) return {};
     if (TIntfCast cast = FindIntfCast(iid)) return ComPtr<IUnknown>::Adopt(cast(p));
-    return ComPtr<IUnknown>(u);
+    // Answered by hand with an interface no conversion was noted for: u
+    // answered for itself, and takes the query's reference back.
+    return ComPtr<IUnknown>::Adopt(u);
 }
 
 }  // namespace velt

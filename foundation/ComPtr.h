@@ -101,9 +101,10 @@ void NoteIntfCast() {
 }
 
 // The object that answers iid when u is asked, as its IUnknown holding the
-// reference the query added; null when u does not answer. A pointer whose
-// conversion is unknown keeps that reference (it is never given back
-// through another object) and u stands for the answerer.
+// reference the query added; null when u does not answer. For a pointer
+// whose conversion is unknown (an answer written by hand) u stands for the
+// answerer and holds that reference: an object that answers by hand with
+// another object's interface notes the IID's conversion (NoteIntfCast).
 ComPtr<IUnknown> QueryAnswerer(IUnknown* u, const Guid& iid);
 
 // The interface T of u (T::IID), or null when u is null or answers

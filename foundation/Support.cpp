@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "foundation/MultiKeyList.h"
 #include "foundation/Utils.h"
@@ -72,32 +73,39 @@ TObjectList::~TObjectList() { TObjectList::Clear(); }
 void TObjectList::AssignTo(TPersistent* dest) const {
     if (auto* d = dynamic_cast<TObjectList*>(dest)) {
         if (d == this) return;
-        // Dest frees only what this list does not refer to, so assigning
-        // back and forth never frees a shared object. Dest keeps owning when
-        // every object it takes was its own and this list does not own them.
-        bool keepsOwning = d->OwnsObjects && !OwnsObjects;
+        // Every object keeps one owner at most: Dest frees its own that this
+        // list does not refer to and keeps its own that this list refers to
+        // without owning; all else it takes is another's.
+        std::vector<TObject*> gone;
+        std::unordered_set<const TObject*> listed(Items.begin(), Items.end()), seen, kept, notOwned;
+        if (d->OwnsObjects)
+            for (TObject* o : d->Items) {
+                if (!o || !d->OwnsListed(o) || !seen.insert(o).second) continue;
+                if (!listed.count(o))
+                    gone.push_back(o);
+                else if (!OwnsListed(o))
+                    kept.insert(o);
+            }
         for (TObject* o : Items)
-            if (!d->Exists(o)) keepsOwning = false;
-        std::vector<TObject*> old;
-        old.swap(d->Items);
+            if (o && !kept.count(o)) notOwned.insert(o);
         d->Items = Items;
-        if (d->OwnsObjects) {
-            std::sort(old.begin(), old.end());
-            old.erase(std::unique(old.begin(), old.end()), old.end());
-            for (TObject* o : old)
-                if (!Exists(o)) delete o;
-        }
-        d->OwnsObjects = keepsOwning;
+        d->NotOwned = std::move(notOwned);
+        for (TObject* o : gone) delete o;
         return;
     }
     TPersistent::AssignTo(dest);
 }
 
+bool TObjectList::Owns(const TObject* obj) const { return obj && OwnsListed(obj) && Exists(obj); }
+
 void TObjectList::Clear() {
     std::vector<TObject*> items;
     items.swap(Items);
+    std::unordered_set<const TObject*> done;
+    done.swap(NotOwned);
     if (OwnsObjects)
-        for (TObject* o : items) delete o;
+        for (TObject* o : items)
+            if (o && done.insert(o).second) delete o;
 }
 
 TObject* TObjectList::GetObjects(int index) const {
@@ -107,7 +115,8 @@ TObject* TObjectList::GetObjects(int index) const {
 
 void TObjectList::SetObjects(int index, TObject* obj) {
     if (index < 0 || index >= GetCount()) ListIndexError(index);
-    Items[size_t(index)] = obj;
+    TObject* old = std::exchange(Items[size_t(index)], obj);
+    if (NotOwned.count(old) && !Exists(old)) NotOwned.erase(old);
 }
 
 int TObjectList::Add(TObject* obj) {
@@ -129,13 +138,24 @@ TObject* TObjectList::Delete(int index) {
     if (index < 0 || index >= GetCount()) ListIndexError(index);
     TObject* o = Items[size_t(index)];
     Items.erase(Items.begin() + index);
+    HandedOut(o);
     return o;
 }
 
 TObject* TObjectList::Remove(TObject* obj) {
     int i = IndexOf(obj);
-    if (i >= 0) Items.erase(Items.begin() + i);
+    if (i >= 0) {
+        Items.erase(Items.begin() + i);
+        HandedOut(obj);
+    }
     return obj;
+}
+
+void TObjectList::HandedOut(TObject* obj) {
+    if (Exists(obj))
+        NotOwned.insert(obj);
+    else
+        NotOwned.erase(obj);
 }
 
 // ---- TListList ------------------------------------------------------------------
@@ -377,9 +397,11 @@ void TIDObjects::Remove(TObject* obj) {
 }
 
 void TIDObjects::DeleteAll(int32_t id, bool freeObjects) {
-    while (IndexOf(id) >= 0) {
+    for (int i; (i = IndexOf(id)) >= 0;) {
+        // Only what the list owned is freed, and an object listed twice once.
+        const bool owned = Objects.Owns(Objects.GetObjects(i));
         std::unique_ptr<TObject> o(Delete(id));
-        if (!freeObjects || !Objects.OwnsObjects) o.release();
+        if (!freeObjects || !owned) o.release();
     }
 }
 

@@ -86,7 +86,10 @@ private:
     std::vector<const TClassDesc*> Items;
 };
 
-// Objects, freed by Clear and destruction while OwnsObjects (true when made).
+// Objects, freed by Clear and destruction while OwnsObjects (true when made),
+// each once however often it is listed. Objects the list refers to without
+// owning them (taken from another list, or handed out by Delete while still
+// listed) are never freed by it.
 class TObjectList : public TPersistent {
 public:
     TObjectList() = default;
@@ -94,14 +97,17 @@ public:
     TObjectList(const TObjectList&) = delete;
     TObjectList& operator=(const TObjectList&) = delete;
     std::string ClassName() const override { return "TObjectList"; }
-    // Into a TObjectList: Dest frees the objects it owns that this list does
-    // not refer to, then refers to the same objects; it owns them only when
-    // they all were its own and this list does not own them, so each is
-    // freed once, also after assigning back and forth.
+    // Into a TObjectList: Dest refers to the same objects. It frees those of
+    // its own that this list does not refer to, goes on owning those of its
+    // own that this list refers to without owning, and owns none of the
+    // others, so every object is freed once, also after assigning back and
+    // forth. Dest's OwnsObjects stays as it is.
     void AssignTo(TPersistent* dest) const override;
     virtual void Clear();
 
     bool OwnsObjects = true;
+    // Whether Clear and destruction free obj.
+    bool Owns(const TObject* obj) const;
 
     int GetCount() const { return int(Items.size()); }
     TObject* GetObjects(int index) const;
@@ -117,7 +123,14 @@ public:
     TObject* Remove(TObject* obj);
 
 private:
+    // A reference to obj was taken out for the caller: while the list
+    // still refers to obj elsewhere, obj is the caller's, not the list's.
+    void HandedOut(TObject* obj);
+    // Whether a listed object is the list's to free.
+    bool OwnsListed(const TObject* obj) const { return OwnsObjects && !NotOwned.count(obj); }
     std::vector<TObject*> Items;
+    // Listed objects the list never frees.
+    std::unordered_set<const TObject*> NotOwned;
 };
 
 // Deepest nesting of lists of lists a load accepts, the outermost being 1.

@@ -72,23 +72,44 @@ void TGrfEditComp::Create(TVerUdov* owner) {
     Msg(cmShow, 0);
 }
 
-void TGrfEditComp::Destroy() {
-    if (IsDestroyed()) return;
-    Msg(cmDestroy, 0);
-    // The extensions may outlive the component: none keeps a controller
-    // that is gone. They are let go of from a snapshot, since one may leave
-    // the list when told its controller is gone.
-    ComPtr<IIntfList> list = std::move(ExList);
-    OverDraw.reset();
-    if (list) {
-        IUnknown* self = static_cast<IGraphEdit*>(this);
-        std::vector<ComPtr<IUnknown>> items;
-        for (int i = 0; i < list->GetCount(); ++i) items.push_back(list->GetItems(i));
-        list.reset();
-        for (const ComPtr<IUnknown>& e : items) Detach(e.get(), self);
+TGrfEditComp::~TGrfEditComp() {
+    // Freed by its count without Destroy: no extension keeps naming it.
+    try {
+        LetExtensionsGo();
+    } catch (...) {
     }
+}
+
+void TGrfEditComp::Destroy() {
+    if (IsDestroyed() || leaving_) return;
+    Msg(cmDestroy, 0);
+    std::exception_ptr error = LetExtensionsGo();
     SetMustDie(true);
     TVerUdov::Destroy();
+    // An extension's own failure is answered once the component is gone.
+    if (error) std::rethrow_exception(error);
+}
+
+std::exception_ptr TGrfEditComp::LetExtensionsGo() {
+    // From here on no extension joins (AddInterface refuses), so each one is
+    // told once, from a snapshot, since one may leave the list when told.
+    leaving_ = true;
+    OverDraw.reset();
+    ComPtr<IIntfList> list = std::move(ExList);
+    if (!list) return nullptr;
+    std::vector<ComPtr<IUnknown>> items;
+    for (int i = 0; i < list->GetCount(); ++i) items.push_back(list->GetItems(i));
+    list.reset();
+    IUnknown* self = static_cast<IGraphEdit*>(this);
+    std::exception_ptr error;
+    for (const ComPtr<IUnknown>& e : items) {
+        try {
+            Detach(e.get(), self);
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
+    }
+    return error;
 }
 
 void TGrfEditComp::Msg(int32_t code, int32_t) {
@@ -195,6 +216,9 @@ void TGrfEditComp::Loaded() {
 
 void TGrfEditComp::AddInterface(IUnknown* extension) {
     if (!extension) return;
+    // Its extensions would name it after it is freed. leaving_ holds from
+    // the start of Destroy (or of the destructor) on.
+    if (leaving_) throw Exception("A destroyed component cannot take extensions");
     if (SameObject(extension, static_cast<IGraphEdit*>(this)))
         throw Exception(ClassName() + " cannot be an extension of itself");
     if (!ExList) ExList = ComPtr<IIntfList>(TIntfList::Create().get());

@@ -6,6 +6,7 @@
 // the standard tasks and the dragged object of the editing canvas.
 
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ public:
     // Clears caLocked.
     void Loaded() override;
     // Msg(cmDestroy), the extensions let go of (and told their controller
-    // is gone), caInvalid, then the tree's Destroy.
+    // is gone), caInvalid, then the tree's Destroy. The first failure of an
+    // extension told is raised after all that.
     void Destroy() override;
 
     // Code cmShow makes the component visible; others are ignored here.
@@ -87,7 +89,8 @@ public:
     void SetY(float y) { Move(X, y); }
 
     // ---- IGrfObject ----
-    // Raises for the component itself.
+    // Raises for the component itself, and once it is destroyed or being
+    // freed.
     void AddInterface(IUnknown* extension) override;
     void ReplaceInterface(IUnknown* extension) override;
     void RemoveInterface(IUnknown* extension) override;
@@ -184,7 +187,8 @@ public:
     TGrfEditComp() = default;
 
 protected:
-    ~TGrfEditComp() override = default;
+    // Lets go of the extensions of a component freed without Destroy.
+    ~TGrfEditComp() override;
     // Joins the owner, then Msg(cmShow).
     void Create(TVerUdov* owner) override;
     // Stores the position without Moving: for descendants applying a move.
@@ -195,12 +199,17 @@ protected:
 private:
     // The first extension's IOverDraw, or none.
     void UpdateOverDraw();
+    // Every extension taken out and told its controller is gone; none joins
+    // from then on. The first failure of one, after all were told.
+    std::exception_ptr LetExtensionsGo();
     TCompAttrSet Attr{};
     ComPtr<IIntfList> ExList;
     ComPtr<IOverDraw> OverDraw;
     float X = 0;
     float Y = 0;
     bool askingExtensions_ = false;
+    // Set for good once the extensions are let go of.
+    bool leaving_ = false;
 };
 
 // The root of a drawing: it knows the canvas that shows it.

@@ -166,7 +166,10 @@ TEST(Support, ObjectListsOwnOnceAfterAssign) {
         b.Add(new TCounted(&freed, 3));
         a.AssignTo(&b);
         EXPECT_EQ(freed, 1);  // b's own object
-        EXPECT_FALSE(b.OwnsObjects);
+        // b keeps its flag but none of a's objects is b's to free.
+        EXPECT_TRUE(b.OwnsObjects);
+        EXPECT_FALSE(b.Owns(b.GetObjects(0)));
+        EXPECT_TRUE(a.Owns(b.GetObjects(0)));
         EXPECT_EQ(b.GetObjects(1), a.GetObjects(1));
         a.AssignTo(&a);
         EXPECT_EQ(a.GetCount(), 2);
@@ -204,6 +207,86 @@ TEST(Support, AssigningBackAndForthFreesNothingShared) {
         EXPECT_EQ(freed, 0);
         EXPECT_EQ(static_cast<TCounted*>(a.GetObjects(6))->Tag, 6);
         EXPECT_EQ(static_cast<TCounted*>(b.GetObjects(5))->Tag, 5);
+    }
+    EXPECT_EQ(freed, 2);
+}
+
+TEST(Support, OwnedObjectsAreFreedOnceWhateverTheListsHold) {
+    // An owning list assigned from a list that holds its object twice.
+    int freed = 0;
+    {
+        TObjectList a, b;
+        auto* x = new TCounted(&freed, 1);
+        a.Add(x);
+        b.OwnsObjects = false;
+        b.Add(x);
+        b.Add(x);
+        a.Assign(&b);
+        EXPECT_EQ(a.GetCount(), 2);
+        EXPECT_EQ(freed, 0);
+    }
+    EXPECT_EQ(freed, 1);
+
+    // The same through the ID lists alone.
+    freed = 0;
+    {
+        TIDObjects a, b;
+        a.AddObject(1, new TCounted(&freed, 1));
+        b.Assign(&a);
+        b.AddObject(2, b.GetObjects(1));
+        a.Assign(&b);
+        EXPECT_EQ(a.GetObjects(2), a.GetObjects(1));
+        EXPECT_EQ(freed, 0);
+    }
+    EXPECT_EQ(freed, 1);
+
+    // An owning [X, Y] assigned from a non-owning [X, Z]: Y goes at once, X
+    // stays the destination's, Z stays its owner's.
+    freed = 0;
+    {
+        TObjectList owner;
+        auto* z = new TCounted(&freed, 3);
+        owner.Add(z);
+        TObjectList dest, source;
+        auto* x = new TCounted(&freed, 1);
+        dest.Add(x);
+        dest.Add(new TCounted(&freed, 2));
+        source.OwnsObjects = false;
+        source.Add(x);
+        source.Add(z);
+        dest.Assign(&source);
+        EXPECT_EQ(freed, 1);  // Y
+        EXPECT_EQ(dest.GetObjects(1), z);
+        dest.Clear();
+        EXPECT_EQ(freed, 2);  // X, not Z
+        EXPECT_EQ(source.GetObjects(0), x);
+        source.Clear();
+    }
+    EXPECT_EQ(freed, 3);  // Z with its owner
+
+    // An object taken out of a list that holds it twice is the caller's.
+    freed = 0;
+    {
+        TObjectList a;
+        auto* x = new TCounted(&freed, 1);
+        a.Add(x);
+        a.Add(x);
+        std::unique_ptr<TObject> out(a.Delete(0));
+        EXPECT_EQ(a.GetObjects(0), x);
+    }
+    EXPECT_EQ(freed, 1);
+
+    // Deleting every entry of an ID frees an object listed under it twice once.
+    freed = 0;
+    {
+        TIDObjects a;
+        auto* x = new TCounted(&freed, 1);
+        a.AddObject(5, x);
+        a.AddObject(5, x);
+        a.AddObject(6, new TCounted(&freed, 2));
+        a.DeleteAll(5, true);
+        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(a.GetCount(), 1);
     }
     EXPECT_EQ(freed, 2);
 }
@@ -563,6 +646,47 @@ TEST(Support, IntfListHoldsTheObjectThatAnswered) {
         EXPECT_EQ(ComQuery<ISecond>(q->GetItems(0).get())->Second(), 20);
         q.reset();
         EXPECT_EQ(inner->GetRefCount(), 1);
+    }
+    EXPECT_EQ(freed, 1);
+}
+
+namespace {
+// Answers ISecond by hand, without the query helper.
+class THandAnswer : public TUnknownObject, public ISecond {
+public:
+    explicit THandAnswer(int* freed) : freed_(freed) {}
+    ~THandAnswer() override { ++*freed_; }
+    int Second() override { return 30; }
+    HResult QueryInterface(const Guid& iid, void** obj) override {
+        // An IID nothing else hands out, so no conversion is known for it.
+        if (iid == IID_Hand) {
+            _AddRef();
+            *obj = static_cast<ISecond*>(this);
+            return S_OK;
+        }
+        return TUnknownObject::QueryInterface(iid, obj);
+    }
+    static constexpr Guid IID_Hand{0x11111111, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
+
+private:
+    int* freed_;
+};
+}  // namespace
+
+TEST(Support, IntfListGivesBackTheReferenceOfAHandAnswer) {
+    int freed = 0;
+    {
+        ComPtr<TIntfList> l = TIntfList::Create();
+        auto* m = new THandAnswer(&freed);
+        ISecond& hand = *m;
+        l->Add(&hand);
+        ComPtr<IIntfList> q;
+        l->QueryInterfaces(THandAnswer::IID_Hand, q);
+        ASSERT_EQ(q->GetCount(), 1);
+        EXPECT_EQ(q->GetItems(0).get(), static_cast<IUnknown*>(&hand));
+        EXPECT_EQ(m->GetRefCount(), 2);
+        q.reset();
+        EXPECT_EQ(m->GetRefCount(), 1);
     }
     EXPECT_EQ(freed, 1);
 }

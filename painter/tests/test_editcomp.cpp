@@ -682,6 +682,93 @@ TEST(EditCompExtensions, EveryExtensionLetsGoEvenWhenOneLeavesTheList) {
     EXPECT_FALSE(e->GetController());
 }
 
+namespace {
+
+// Tries to join its component again when told the component is gone;
+// keeps the refusal, or lets it pass on.
+class TRejoiningExt : public TCoObject {
+public:
+    explicit TRejoiningExt(bool passOn = false) : passOn_(passOn) {}
+    void PutController(IUnknown* controller) override {
+        IUnknown* old = Controller;
+        TCoObject::PutController(controller);
+        if (controller || !old) return;
+        ComPtr<IGrfObject> g = ComQuery<IGrfObject>(old);
+        try {
+            g->AddInterface(static_cast<ICoObject*>(this));
+        } catch (const Exception& e) {
+            Refusals.push_back(e.Message);
+            if (passOn_) throw;
+        }
+    }
+    TLog Refusals;
+
+private:
+    bool passOn_;
+};
+
+}  // namespace
+
+TEST(EditCompExtensions, NoExtensionNamesAFreedComponent) {
+    RegisterAll();
+    class TEx : public TVerUdovEx {};
+    auto root = TVerUdov::NewRoot<TGrfEditComp>();
+    const std::string destroyed = "A destroyed component cannot take extensions";
+
+    // Freed by its count without Destroy: it leaves its owner and lets go
+    // of every extension, also of one that tries to join again.
+    auto ex = Make(new TEx);
+    auto back = Make(new TRejoiningExt);
+    auto* c = TVerUdov::New<TGrfEditComp>(root.get());
+    c->AddInterface(U(ex.get()));
+    c->AddInterface(U(back.get()));
+    c->_Release();
+    EXPECT_EQ(root->GetComponentCount(), 0);
+    EXPECT_FALSE(ex->GetController());
+    EXPECT_FALSE(ex->GetIGE());
+    EXPECT_FALSE(back->GetController());
+    EXPECT_EQ(back->Refusals, TLog{destroyed});
+
+    // Destroyed but still held (as the canvas's lists hold components until
+    // they are built again): no extension joins it.
+    auto* d = TVerUdov::New<TGrfEditComp>(root.get());
+    ComPtr<TGrfEditComp> held(d);
+    Release(d);
+    try {
+        held->AddInterface(U(ex.get()));
+        FAIL() << "a destroyed component took an extension";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, destroyed);
+    }
+    EXPECT_EQ(held->GetExIntfCount(), 0);
+    EXPECT_FALSE(ex->GetController());
+    held.reset();
+    EXPECT_FALSE(ex->GetController());
+
+    // Joining again while Destroy lets go is refused; one that passes the
+    // refusal on gets it back from Destroy, which still ends the component.
+    for (bool passOn : {false, true}) {
+        auto again = Make(new TRejoiningExt(passOn));
+        auto other = Make(new TEx);
+        auto* e = TVerUdov::New<TGrfEditComp>(root.get());
+        ComPtr<TGrfEditComp> keep(e);
+        e->AddInterface(U(again.get()));
+        e->AddInterface(U(other.get()));
+        if (passOn)
+            EXPECT_THROW(Release(e), Exception);
+        else
+            Release(e);
+        EXPECT_TRUE(keep->IsDestroyed());
+        EXPECT_EQ(root->GetComponentCount(), 0);
+        EXPECT_EQ(keep->GetExIntfCount(), 0);
+        EXPECT_FALSE(again->GetController());
+        EXPECT_FALSE(other->GetController());
+        EXPECT_EQ(again->Refusals, TLog{destroyed});
+        keep.reset();
+        EXPECT_FALSE(again->GetController());
+    }
+}
+
 TEST(EditCompExtensions, QueriesComingBackThroughAnExtensionEnd) {
     RegisterAll();
     auto comp = TVerUdov::NewRoot<TGrfEditComp>();
