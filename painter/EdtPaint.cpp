@@ -1008,8 +1008,12 @@ void TEditGraphPaint::ZoomAll() {
     const double scale = std::min(w / rw, h / rh);
     // A control without area gives 0 or 0 / 0: nothing to fit.
     if (!(scale > 0) || !std::isfinite(scale)) return;
+    // The standard scale nearest the fit may be larger than it: then the
+    // one below, so that everything stays in view.
+    float m = ResolveMst(float(scale), StandartScale, Mst());
+    if (m > scale) m = NextStdMst(false, m);
     const TSPoint centre{float((double(u.Left) + u.Right) / 2), float((double(u.Top) + u.Bottom) / 2)};
-    SetView(centre, TPoint{int32_t(w / 2), int32_t(h / 2)}, 0, float(scale));
+    SetView(centre, TPoint{int32_t(w / 2), int32_t(h / 2)}, 0, m);
 }
 
 // ---- property editor ---------------------------------------------------------------------------

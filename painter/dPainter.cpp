@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -63,6 +64,13 @@ std::string ValueText(float v) {
 
 const QColor kInvalidBase(0xFF, 0xC8, 0xC8);
 
+// A stored step or grid value within the range the dialog takes (NaN at
+// its low end).
+float InRange(float v) {
+    if (!(v >= float(MinSetupValue))) return float(MinSetupValue);
+    return std::min(v, float(MaxSetupValue));
+}
+
 }  // namespace
 
 std::optional<float> ParseSetupValue(const QString& text) {
@@ -72,9 +80,8 @@ std::optional<float> ParseSetupValue(const QString& text) {
     if (sep != ".") t.replace(sep, ".");
     const std::string s = t.toStdString();
     const double v = Str_Real(s);  // 0 for any text that is no number
-    const float f = float(v);
-    if (!(v > 0) || !std::isfinite(f) || !(f > 0)) return std::nullopt;
-    return f;
+    if (!(v >= MinSetupValue && v <= MaxSetupValue)) return std::nullopt;
+    return float(v);
 }
 
 TDlgPainterSetup::TDlgPainterSetup(QWidget* parent) : QDialog(parent) {
@@ -205,9 +212,9 @@ void TDlgPainterSetup::LoadFromBox(TGraphPaint* s) {
     CBRulShow->setChecked(s->Rullers().Visible());
     CBRulPos->setChecked(s->Rullers().ShowCoord());
     CBStep->setChecked(s->Step().Enabled());
-    EdStep->setText(QString::fromStdString(ValueText(s->Step().Value())));
-    EdGrid->setText(QString::fromStdString(ValueText(s->Grid().Value())));
-    EdGridLn->setText(QString::fromStdString(ValueText(s->GridLn().Value())));
+    EdStep->setText(QString::fromStdString(ValueText(InRange(s->Step().Value()))));
+    EdGrid->setText(QString::fromStdString(ValueText(InRange(s->Grid().Value()))));
+    EdGridLn->setText(QString::fromStdString(ValueText(InRange(s->GridLn().Value()))));
     for (QLineEdit* e : {EdStep, EdGrid, EdGridLn}) MarkEdit(e, false);
     ColGrid->SetColorValue(s->Grid().Color());
     ColGridLn->SetColorValue(s->GridLn().Color());

@@ -22,8 +22,14 @@ namespace velt {
 
 class TGraphPaint;
 
-// A step or grid text as a positive Single: the locale's decimal separator
-// reads as a point; none for a text that is no finite positive number.
+// The range of a step or grid interval, in world units: a step below the
+// low end is no step, and the up-down buttons end at the high one.
+inline constexpr double MinSetupValue = 0.001;
+inline constexpr double MaxSetupValue = 10000;
+
+// A step or grid text as a Single: the locale's decimal separator reads as
+// a point; none for a text that is no number from MinSetupValue to
+// MaxSetupValue.
 std::optional<float> ParseSetupValue(const QString& text);
 
 class TDlgPainterSetup : public QDialog {
@@ -49,8 +55,9 @@ public:
     int Tag() const;
 
     void FormCreate();
+    // A step or grid value out of range shows clamped into it.
     void LoadFromBox(TGraphPaint* surface);
-    // A step or grid text that is no positive number keeps the surface's
+    // A step or grid text that is no number in range keeps the surface's
     // value and marks its edit.
     void SaveToBox(TGraphPaint* surface);
     virtual void Changed();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
+#include <optional>
 
 #include "foundation/CodePages.h"
 #include "foundation/MultiKeyList.h"
@@ -786,15 +788,29 @@ int32_t TTextReader::RI(const std::string& name) {
 
 bool TTextReader::RBool(const std::string& name) { return RI(name) > 0; }
 
-float TTextReader::RReal(const std::string& name) {
-    if (PropIndex(name) < 0) return 0;
-    std::string t = Trim(ValueText);
+namespace {
+// A value text as a Single; none for a text that is no number of its range.
+std::optional<float> RealOf(const std::string& text) {
+    std::string t = Trim(text);
     std::string_view v(t);
     if (!v.empty() && v[0] == '+') v.remove_prefix(1);
     float x = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), x);
-    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) return 0;
+    if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) return std::nullopt;
     return x;
+}
+}  // namespace
+
+float TTextReader::RReal(const std::string& name) {
+    if (PropIndex(name) < 0) return 0;
+    return RealOf(ValueText).value_or(0.0f);
+}
+
+bool TTextReader::RRealPresent(const std::string& name, float& value) {
+    value = 0;
+    if (PropIndex(name) < 0) return false;
+    value = RealOf(ValueText).value_or(std::numeric_limits<float>::quiet_NaN());
+    return true;
 }
 
 void TTextReader::RB(const std::string& name, void* buffer, int64_t size) {

@@ -250,6 +250,10 @@ public:
     int32_t RI(const std::string& name);
     bool RBool(const std::string& name);
     float RReal(const std::string& name);
+    // Whether name is there: then value is its text read as a number, NaN
+    // for a text that is no number of the Single's range (where RReal
+    // gives 0); else value is 0.
+    bool RRealPresent(const std::string& name, float& value);
     // At most size bytes of the block into buffer.
     void RB(const std::string& name, void* buffer, int64_t size);
     // The whole block appended to stream.

@@ -65,6 +65,24 @@ std::unique_ptr<TMemoryStream> ReadListBlock(TTextReader& reader, const std::str
     return m;
 }
 
+// Boxes and links hold no components: one nested in them would be neither
+// drawn nor selectable, yet deleted and saved with them. what is "box" or
+// "link".
+void RefuseComponents(TStream& stream, const char* what) {
+    if (ReadInteger(stream) != 0) throw EReadError(std::string("A ") + what + " holds no components");
+}
+
+void RefuseComponents(TTextReader& reader, const char* what) {
+    if (reader.CurrentLine().rfind("OBJECT (", 0) == 0)
+        throw EReadError(std::string("A ") + what + " holds no components");
+}
+
+// The writers refuse what the readers refuse.
+void CheckNoComponents(const TVerUdov& comp, const char* what) {
+    if (comp.GetComponentCount() != 0)
+        throw EWriteError(comp.ClassName() + " \"" + comp.Name + "\": a " + what + " holds no components");
+}
+
 }  // namespace
 
 int32_t epLinkPoint() {
@@ -208,7 +226,15 @@ void TGrfBox::ReadData(TStream& stream) {
     });
 }
 
+void TGrfBox::WriteComponents(TStream& stream) {
+    CheckNoComponents(*this, "box");
+    TGrfEditComp::WriteComponents(stream);
+}
+
+void TGrfBox::ReadComponents(TStream& stream) { RefuseComponents(stream, "box"); }
+
 void TGrfBox::TextWriteState(TTextWriter& writer) {
+    CheckNoComponents(*this, "box");
     TGrfEditComp::TextWriteState(writer);
     writer.WReal("X", GetX());
     writer.WReal("Y", GetY());
@@ -219,14 +245,21 @@ void TGrfBox::TextWriteState(TTextWriter& writer) {
 
 void TGrfBox::TextReadState(TTextReader& reader) {
     TGrfEditComp::TextReadState(reader);
-    const float x = reader.RReal("X"), y = reader.RReal("Y"), w = reader.RReal("W"), h = reader.RReal("H");
-    if (!Finite(x) || !Finite(y) || !(SizeOK(w, h)))
-        throw EReadError("TGrfBox \"" + Name + "\": position or size out of range");
+    // An absent key is 0 (the writer leaves zeros out); one that is there
+    // must read as a finite Single, else the box would move to 0 unseen.
+    static const char* const kKeys[] = {"X", "Y", "W", "H"};
+    float v[4];
+    for (int i = 0; i < 4; ++i) {
+        reader.RRealPresent(kKeys[i], v[i]);
+        const bool ok = i < 2 ? Finite(v[i]) : v[i] >= kMinSize && v[i] <= kMaxSize;
+        if (!ok) throw EReadError("TGrfBox \"" + Name + "\": position or size out of range: " + kKeys[i]);
+    }
     std::unique_ptr<TMemoryStream> pins = ReadListBlock(reader, "Pins");
     if (pins->GetSize() > 0) ReadPins(*pins);
-    PutPos(x, y);
-    W = w;
-    H = h;
+    RefuseComponents(reader, "box");
+    PutPos(v[0], v[1]);
+    W = v[2];
+    H = v[3];
 }
 
 TSRect TGrfBox::GetRect() { return TSRect{GetX(), GetY(), GetX() + W, GetY() + H}; }
@@ -437,7 +470,15 @@ void TGrfLink::ReadData(TStream& stream) {
     ReadLine(stream, &stream);
 }
 
+void TGrfLink::WriteComponents(TStream& stream) {
+    CheckNoComponents(*this, "link");
+    TGrfEditComp::WriteComponents(stream);
+}
+
+void TGrfLink::ReadComponents(TStream& stream) { RefuseComponents(stream, "link"); }
+
 void TGrfLink::TextWriteState(TTextWriter& writer) {
+    CheckNoComponents(*this, "link");
     TGrfEditComp::TextWriteState(writer);
     WriteListBlock(writer, "Points", *Line);
     WriteListBlock(writer, "Ends", *Ends);
@@ -447,6 +488,7 @@ void TGrfLink::TextReadState(TTextReader& reader) {
     TGrfEditComp::TextReadState(reader);
     std::unique_ptr<TMemoryStream> points = ReadListBlock(reader, "Points");
     std::unique_ptr<TMemoryStream> ends = ReadListBlock(reader, "Ends");
+    RefuseComponents(reader, "link");
     if (points->GetSize() == 0) return;
     ReadLine(*points, ends->GetSize() > 0 ? ends.get() : nullptr);
 }

@@ -76,6 +76,12 @@ public:
     // ---- stored forms ----
     void ReadData(TStream& stream) override;
     void WriteData(TStream& stream) override;
+    // A box holds no components: one nested in it is refused by the
+    // readers and the writers.
+    void ReadComponents(TStream& stream) override;
+    void WriteComponents(TStream& stream) override;
+    // A key of the position or size that is there must read as a number in
+    // range (an absent one is 0).
     void TextReadState(TTextReader& reader) override;
     void TextWriteState(TTextWriter& writer) override;
 
@@ -138,6 +144,9 @@ public:
     // ---- stored forms ----
     void ReadData(TStream& stream) override;
     void WriteData(TStream& stream) override;
+    // A link holds no components, as a box.
+    void ReadComponents(TStream& stream) override;
+    void WriteComponents(TStream& stream) override;
     void TextReadState(TTextReader& reader) override;
     void TextWriteState(TTextWriter& writer) override;
 

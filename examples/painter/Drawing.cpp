@@ -1,6 +1,12 @@
 #include "examples/painter/Drawing.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "foundation/SysUtils.h"
 
@@ -33,6 +39,33 @@ bool LooksLikeText(TMemoryStream& m) {
     return true;
 }
 
+// The bytes of a drawing file. Only a regular file is read: a pipe or a
+// device could keep the window waiting for ever, so the file is opened
+// without waiting and looked at before anything is read from it.
+void ReadDrawingFile(const std::string& fileName, TMemoryStream& m) {
+    const auto refused = [&](const std::string& why) { return EFOpenError("Cannot open \"" + fileName + "\": " + why); };
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw refused(std::strerror(errno));
+    struct TCloser {
+        int fd;
+        ~TCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw refused(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw refused("it is not a file");
+    // Read to the end: some files (those of /proc) tell a size of 0.
+    m.SetSize(0);
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw refused(std::strerror(errno));
+        if (n == 0) break;
+        if (m.GetSize() + n > kMaxDrawingFile) throw refused("it is too large for a drawing");
+        m.WriteBuffer(buf, n);
+    }
+}
+
 }  // namespace
 
 TDrawingForm DrawingFormOf(const std::string& fileName) {
@@ -44,11 +77,7 @@ TDrawingForm DrawingFormOf(const std::string& fileName) {
 
 TVerUdovPtr<TGrfRootComp> LoadDrawing(const std::string& fileName) {
     TMemoryStream m;
-    {
-        TFileStream f(fileName, fmOpenRead);
-        if (f.GetSize() > kMaxDrawingFile) throw EReadError("\"" + fileName + "\" is too large for a drawing");
-        m.LoadFromStream(f);
-    }
+    ReadDrawingFile(fileName, m);
     try {
         return LoadDrawingFrom(m);
     } catch (const std::exception& e) {

@@ -16,7 +16,8 @@ enum TDrawingForm : uint8_t { dfText, dfBinary };
 // ignored); EInOutError naming the file for another extension.
 TDrawingForm DrawingFormOf(const std::string& fileName);
 // Reads a drawing: the text form when the file begins (after blanks) with
-// "object (", else a binary root file. Errors name the file.
+// "object (", else a binary root file. Only a regular file is opened (a
+// pipe would wait for ever). Every error names the file.
 TVerUdovPtr<TGrfRootComp> LoadDrawing(const std::string& fileName);
 // The same from the bytes of a stream, read from its start.
 TVerUdovPtr<TGrfRootComp> LoadDrawingFrom(TMemoryStream& bytes);

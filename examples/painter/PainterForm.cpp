@@ -22,6 +22,8 @@ namespace velt {
 namespace {
 
 constexpr char kFilter[] = "Drawings (*.grt *.grf);;Text form (*.grt);;Binary root file (*.grf)";
+// Pixels per millimetre of a new drawing.
+constexpr float kStartScale = 3;
 
 }  // namespace
 
@@ -41,8 +43,6 @@ TPainterForm::TPainterForm() {
     canvas->Step().SetValue(5);
     canvas->Grid().SetEnabled(true);
     canvas->Grid().SetValue(10);
-    canvas->Rullers().SetWorkArea(TSRect{-50, -50, 400, 300});
-    canvas->SetView(TSPoint{-10, -10}, TPoint{0, 0}, 0, 3);
     canvas->OnRealMouseDown = [this](TGraphPaint*, TMouseButton button, TShiftState, float x, float y) {
         if (button == mbLeft && tool_ != ptSelect) ToolPress(x, y);
     };
@@ -173,6 +173,11 @@ void TPainterForm::ShowRoot(TVerUdovPtr<TGrfRootComp> root, const std::string& f
     root.reset();
     fileName_ = fileName;
     canvas->UpdateLists(0);
+    // Not the view of the drawing shown before: the start view, and a
+    // drawing with components fitted into the window (as Ctrl+L does).
+    canvas->Rullers().SetWorkArea(TSRect{-50, -50, 400, 300});
+    canvas->SetView(TSPoint{-10, -10}, TPoint{0, 0}, 0, kStartScale);
+    canvas->ZoomAll();
     canvas->Invalidate();
     KeepStoredForm();
     UpdateTitle();

@@ -181,7 +181,9 @@ TEST_F(PainterSetup, TextsThatAreNoNumbersKeepTheValue) {
     EXPECT_FALSE(TDlgPainterSetup::EditMarked(dlg->EdGrid));
     dlg->EdGrid->setText("20");
     dlg->SaveToBox(box);
-    for (const char* bad : {"abc", "", "nan", "inf", "-3", "0", "1e99", "7,5,1"}) {
+    // Numbers outside 0.001 .. 10000 count as none: a step of 1e30 made
+    // every mouse point snap to 0.
+    for (const char* bad : {"abc", "", "nan", "inf", "-3", "0", "1e99", "1e30", "1e-9", "0,0009", "10000,5", "7,5,1"}) {
         dlg->EdGrid->setText(bad);
         EXPECT_TRUE(TDlgPainterSetup::EditMarked(dlg->EdGrid)) << bad;
         dlg->SaveToBox(box);
@@ -199,6 +201,19 @@ TEST_F(PainterSetup, TextsThatAreNoNumbersKeepTheValue) {
     EXPECT_EQ(dlg->EdGrid->text(), "7,5,1");
     dlg->LoadFromBox(box);
     EXPECT_FALSE(TDlgPainterSetup::EditMarked(dlg->EdGrid));
+    // Both ends of the range are taken.
+    for (const char* edge : {"0,001", "10000"}) {
+        dlg->EdGrid->setText(edge);
+        EXPECT_FALSE(TDlgPainterSetup::EditMarked(dlg->EdGrid)) << edge;
+    }
+    dlg->SaveToBox(box);
+    EXPECT_EQ(box->Grid().Value(), 10000.0f);
+    // Values stored out of range show clamped into it.
+    box->Step().SetValue(1e30f);
+    box->GridLn().SetValue(1e-9f);
+    dlg->LoadFromBox(box);
+    EXPECT_EQ(dlg->EdStep->text(), "10000.");
+    EXPECT_EQ(dlg->EdGridLn->text(), "0.001");
     QLocale::setDefault(was);
 }
 
@@ -207,10 +222,12 @@ TEST_F(PainterSetup, StoredValuesSurviveAnOkAfterAnotherChange) {
     box->GridLn().SetValue(0.1f);
     box->Step().SetValue(123.456789f);
     dlg->LoadFromBox(box);
-    EXPECT_EQ(dlg->EdGrid->text(), "1234567.");
+    // Out of the range the dialog takes: clamped into it when loaded.
+    EXPECT_EQ(dlg->EdGrid->text(), "10000.");
+    EXPECT_FALSE(TDlgPainterSetup::EditMarked(dlg->EdGrid));
     dlg->CBRulStd->setChecked(true);
     dlg->SaveToBox(box);
-    EXPECT_EQ(box->Grid().Value(), 1234567.0f);
+    EXPECT_EQ(box->Grid().Value(), 10000.0f);
     EXPECT_EQ(box->GridLn().Value(), 0.1f);
     EXPECT_EQ(box->Step().Value(), 123.456789f);
 }

@@ -741,6 +741,14 @@ TEST_F(EditCanvas, ZoomAllFitsOrDoesNothing) {
     const TSPoint c = canvas->ToDevice(150, 100);
     EXPECT_NEAR(c.X, 250, 2);
     EXPECT_NEAR(c.Y, 100, 2);
+    // A fit between two standard scales takes the lower one: 300 / (1.2 x
+    // 71400) is 0.0035, and the nearest entry, 0.005, put the far box out
+    // of view.
+    Box(71360, 0);  // all: (0, 0)-(71400, 200)
+    canvas->ZoomAll();
+    EXPECT_FLOAT_EQ(canvas->Mst(), 0.001f);
+    EXPECT_GE(canvas->Cx(0), 0);
+    EXPECT_LE(canvas->Cx(71400), W);
     canvas->resize(0, 0);
     canvas->SetMst(1);
     canvas->ZoomAll();

@@ -10,8 +10,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "examples/painter/PainterForm.h"
 #include "examples/painter/tests/ExampleDrawing.h"
@@ -19,6 +25,7 @@
 #include "painter/ClipUtil.h"
 #include "painter/EdtPaint.h"
 #include "painter/GrfeReg.h"
+#include "painter/dPainter.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/ExceptionReporter.h"
 #include "platform/ui/TimerSource.h"
@@ -349,6 +356,229 @@ TEST_F(PainterForm, ADrawingIsComparedInTheFormOfItsFile) {
     EXPECT_EQ(back->GetComponent(0)->Name, "two\nlines");
     EXPECT_EQ(back->GetComponent(1)->Name, "Renamed");
     EXPECT_TRUE(errors.empty());
+}
+
+// The text of a drawing of one box named B with the property lines given.
+std::string OneBox(const std::string& lines) {
+    return "object (TGrfRootComp)\r\n    object (TGrfBox)\r\n        Name = \"B\"\r\n" + lines +
+           "    end\r\nend\r\n";
+}
+
+std::string OpenError(TPainterForm& form, const std::string& path) {
+    try {
+        form.OpenFile(path);
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "opened";
+}
+
+// Fault: a coordinate that was there but no number of the Single's range
+// read as 0, and the next save dropped it.
+TEST_F(PainterForm, ACoordinateThatIsNoNumberIsRefusedNotZeroed) {
+    TPainterForm form;
+    ShowExample(form);
+    const std::string want = Summary(*form.Root());
+    const std::pair<const char*, const char*> bad[] = {
+        {"X", "1e308"}, {"X", "abc"}, {"X", "7,5"}, {"Y", "NaN"}, {"Y", "-inf"}, {"W", "1e9"}, {"H", "0"},
+    };
+    for (const auto& [key, value] : bad) {
+        std::string lines = "        X = 10\r\n        Y = 20\r\n        W = 40\r\n        H = 20\r\n";
+        const size_t at = lines.find(std::string(key) + " = ");
+        lines.replace(at, lines.find('\r', at) - at, std::string(key) + " = " + value);
+        const std::string text = OneBox(lines);
+        WriteAll(Path("bad.grt"), text);
+        const std::string where = " (TGrfBox, byte " + std::to_string(text.find("    end")) + ")";
+        EXPECT_EQ(OpenError(form, Path("bad.grt")), "Cannot open \"" + Path("bad.grt") +
+                                                        "\": TGrfBox \"B\": position or size out of range: " + key +
+                                                        where)
+            << value;
+        EXPECT_EQ(Summary(*form.Root()), want) << value;
+        EXPECT_EQ(form.FileName(), VELT_PAINTER_EXAMPLE) << value;
+    }
+    // An absent position is 0, and written so again: without its lines.
+    const std::string text = OneBox("        W = 40.0000\r\n        H = 20.0000\r\n");
+    WriteAll(Path("zero.grt"), text);
+    form.OpenFile(Path("zero.grt"));
+    EXPECT_EQ(Summary(*form.Root()), "TGrfBox B (0, 0, 40, 20)\n");
+    form.SaveFile(Path("again.grt"));
+    EXPECT_EQ(ReadAll(Path("again.grt")).find("X = "), std::string::npos);
+    EXPECT_EQ(ReadAll(Path("again.grt")).find("W = 40.0000"), text.find("W = 40.0000"));
+}
+
+// The offset of the child count of the index-th child record of a binary
+// root file.
+size_t ChildCountAt(const std::string& bytes, int index) {
+    const auto int32At = [&](size_t at) {
+        int32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return size_t(v);
+    };
+    size_t at = 8 + int32At(4) + 4;  // version, length, data, count
+    for (int i = 0;; ++i) {
+        const size_t count = at + 13 + int32At(at + 9);  // marker, id, version, length, data
+        if (i == index) return count;
+        at = count + 4;
+    }
+}
+
+// Fault: one flipped bit made a box's child count 1, and the component
+// after it became its child: not drawn, not selectable, deleted and saved
+// with the box. The text form nested the same way.
+TEST_F(PainterForm, ComponentsNestedInBoxesOrLinksAreRefused) {
+    TPainterForm form;
+    BuildExample(*form.Root());
+    form.SaveFile(Path("a.grf"));
+    const std::string good = ReadAll(Path("a.grf"));
+    form.OpenFile(VELT_PAINTER_EXAMPLE);
+    const std::string want = Summary(*form.Root());
+    // The first box (Source) and the first link (Link1, the fifth child).
+    const struct {
+        int Index;
+        const char* What;
+    } flips[] = {{0, "A box holds no components (TGrfBox"}, {4, "A link holds no components (TGrfLink"}};
+    for (const auto& [index, what] : flips) {
+        std::string flipped = good;
+        const size_t count = ChildCountAt(good, index);
+        ASSERT_EQ(flipped[count], '\0');
+        flipped[count] ^= 1;
+        WriteAll(Path("flip.grf"), flipped);
+        EXPECT_EQ(OpenError(form, Path("flip.grf")), "Cannot open \"" + Path("flip.grf") + "\": " + what +
+                                                         ", byte " + std::to_string(count + 4) + ")");
+        EXPECT_EQ(Summary(*form.Root()), want);
+    }
+    // Boxes in boxes, and a box in a link, in the text form.
+    for (const char* outer : {"TGrfBox", "TGrfLink"}) {
+        const std::string inner = "        object (TGrfBox)\r\n            Name = \"In\"\r\n";
+        const std::string text = "object (TGrfRootComp)\r\n    object (" + std::string(outer) +
+                                 ")\r\n        Name = \"Out\"\r\n        W = 40\r\n        H = 20\r\n" + inner +
+                                 "            W = 40\r\n            H = 20\r\n        end\r\n    end\r\nend\r\n";
+        WriteAll(Path("nested.grt"), text);
+        const std::string what = outer == std::string("TGrfBox") ? "A box" : "A link";
+        EXPECT_EQ(OpenError(form, Path("nested.grt")), "Cannot open \"" + Path("nested.grt") + "\": " + what +
+                                                           " holds no components (" + outer + ", byte " +
+                                                           std::to_string(text.find(inner)) + ")");
+        EXPECT_EQ(Summary(*form.Root()), want);
+    }
+    // The writers refuse what the readers refuse.
+    TVerUdov::New<TGrfBox>(form.Root()->GetComponent(0));
+    for (const char* name : {"n.grt", "n.grf"}) {
+        EXPECT_THROW(form.SaveFile(Path(name)), EWriteError) << name;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(Path(name)))) << name;
+    }
+    form.OpenFile(VELT_PAINTER_EXAMPLE);
+    EXPECT_EQ(Summary(*form.Root()), want);
+}
+
+// Fault: opening a named pipe waited for ever for a writer; a directory
+// and a file of /proc failed without saying which file.
+TEST_F(PainterForm, OnlyRegularFilesAreOpened) {
+    TPainterForm form;
+    ShowExample(form);
+    const std::string want = Summary(*form.Root());
+    const std::string fifo = Path("pipe.grt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Should the open wait for a writer, this one comes and goes at once,
+    // so the test ends either way.
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    });
+    EXPECT_EQ(OpenError(form, fifo), "Cannot open \"" + fifo + "\": it is not a file");
+    // The writer is let go should the open not have reached the pipe.
+    const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (release >= 0) ::close(release);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("folder.grt"))));
+    EXPECT_EQ(OpenError(form, Path("folder.grt")), "Cannot open \"" + Path("folder.grt") + "\": it is not a file");
+    EXPECT_EQ(OpenError(form, Path("none.grt")),
+              "Cannot open \"" + Path("none.grt") + "\": No such file or directory");
+    EXPECT_EQ(OpenError(form, "/proc/self/status").rfind("Cannot open \"/proc/self/status\": ", 0), 0u);
+    EXPECT_EQ(Summary(*form.Root()), want);
+    EXPECT_EQ(form.FileName(), VELT_PAINTER_EXAMPLE);
+}
+
+// Answers the property editor by typing a step into the setup page and
+// pressing Ok; tells whether the step's edit was marked.
+class TStepRunner : public TDialogRunner {
+public:
+    int Run(QDialog& dialog) override {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("EdStep"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("BtnOk"));
+        if (!edit || !ok) return 2;
+        edit->setText(step);
+        marked = TDlgPainterSetup::EditMarked(edit);
+        ok->click();
+        return dialog.result();
+    }
+    QString step;
+    bool marked = false;
+};
+
+// Fault: a step of 1e30 was taken; every mouse point snapped to 0, and no
+// box could be selected any more.
+TEST_F(PainterForm, AStepOutOfRangeIsKeptOutAndTheDrawingStaysEditable) {
+    TManualTimerSource timers;
+    TTimerSourceGuard timerGuard(&timers);
+    TStepRunner runner;
+    TDialogRunnerGuard runnerGuard(&runner);
+    TPainterForm form;
+    ShowExample(form);
+    TEditGraphPaint* c = form.Canvas();
+    auto* filter = dynamic_cast<TGrfBox*>(form.Root()->FindComponent("Filter"));
+    ASSERT_TRUE(filter);
+    for (const char* step : {"1e30", "1e-9"}) {
+        runner.step = QString::fromUtf8(step);
+        form.Action("ViewSetup")->trigger();
+        EXPECT_TRUE(runner.marked) << step;
+        EXPECT_EQ(c->Step().Value(), 5.0f) << step;
+        const QPoint at(c->Cx(123), c->Cy(33));
+        QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, at);
+        timers.Advance(1000);
+        EXPECT_TRUE(filter->GetSelected()) << step;
+        c->SelectAll(false);
+    }
+}
+
+// Fault: Open and New kept the view of the drawing before, so that the
+// opened drawing lay off screen and New started far from the origin.
+TEST_F(PainterForm, OpenShowsTheDrawingAndNewStartsAtTheOrigin) {
+    TPainterForm form;
+    form.resize(900, 640);
+    form.show();
+    QApplication::processEvents();
+    TEditGraphPaint* c = form.Canvas();
+    const float startMst = c->Mst();
+    const int startX = c->Cx(0), startY = c->Cy(0);
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        c->SetView(TSPoint{1234600, 1234600}, TPoint{0, 0}, 0, 20);
+        if (open) {
+            form.OpenFile(VELT_PAINTER_EXAMPLE);
+            for (int i = 0; i < form.Root()->GetComponentCount(); ++i) {
+                const TSRect r = dynamic_cast<TGrfEditComp*>(form.Root()->GetComponent(i))->GetRect();
+                EXPECT_TRUE(c->rect().contains(QRect(QPoint(c->Cx(r.Left), c->Cy(r.Top)),
+                                                     QPoint(c->Cx(r.Right), c->Cy(r.Bottom)))))
+                    << form.Root()->GetComponent(i)->Name;
+            }
+            // As Ctrl+L shows it.
+            const float mst = c->Mst();
+            const int x = c->Cx(0), y = c->Cy(0);
+            form.Action("ViewZoomAll")->trigger();
+            EXPECT_EQ(c->Mst(), mst);
+            EXPECT_EQ(c->Cx(0), x);
+            EXPECT_EQ(c->Cy(0), y);
+        } else {
+            form.Action("FileNew")->trigger();
+            EXPECT_EQ(form.Root()->GetComponentCount(), 0);
+            EXPECT_EQ(c->Mst(), startMst);
+            EXPECT_EQ(c->Cx(0), startX);
+            EXPECT_EQ(c->Cy(0), startY);
+        }
+    }
+    EXPECT_EQ(startMst, 3.0f);
+    EXPECT_EQ(startX, 30);
+    EXPECT_EQ(startY, 30);
 }
 
 // The line of a summary that starts with prefix.
