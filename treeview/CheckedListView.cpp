@@ -356,7 +356,8 @@ void TCheckedListView::MouseDown(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     CallReporting([&] {
         if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
-        if (at.x() < kCheckArea)
+        // Only the left button clicks: the right one opens the popup menu.
+        if (event->button() == Qt::LeftButton && at.x() < kCheckArea)
             if (QTreeWidgetItem* item = itemAt(at.x() + kCheckArea, at.y()))
                 SetStateIndex(item, StateIndex(item) == 0 ? -1 : 0);
     });
