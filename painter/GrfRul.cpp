@@ -20,6 +20,7 @@
 #include "platform/ui/ExceptionReporter.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FrameControl.h"
+#include "platform/ui/EnumProperties.h"
 
 namespace velt {
 
@@ -103,6 +104,7 @@ void FreeRullerCursors() { Cursors().clear(); }
 // ---- the scroll bar --------------------------------------------------------------
 
 TCustomRuller::TCustomRuller(QWidget* parent) : TCustomPanel(parent) {
+    GuardEnumProperties(TCustomRuller::staticMetaObject);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAcceptDrops(true);

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include "platform/ui/ExceptionReporter.h"
+#include "platform/ui/EnumProperties.h"
 
 static void InitTreeviewArt() { Q_INIT_RESOURCE(TreeviewArt); }
 
@@ -82,6 +83,7 @@ private:
 };
 
 TCheckedListView::TCheckedListView(QWidget* parent) : QTreeWidget(parent) {
+    GuardEnumProperties(TCheckedListView::staticMetaObject);
     InitTreeviewArt();
     setRootIsDecorated(false);
     setIndentation(0);
