@@ -9,8 +9,8 @@
 
 #include "foundation/SysUtils.h"
 #include "painter/GrfRul.h"
-#include "platform/ui/ExceptionReporter.h"
 #include "platform/ui/EnumProperties.h"
+#include "platform/ui/ExceptionReporter.h"
 
 namespace velt {
 

@@ -17,10 +17,10 @@
 #include "graphics/grStr.h"
 #include "painter/GrfPaint.h"
 #include "platform/ui/DrawText.h"
+#include "platform/ui/EnumProperties.h"
 #include "platform/ui/ExceptionReporter.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FrameControl.h"
-#include "platform/ui/EnumProperties.h"
 
 namespace velt {
 
@@ -625,7 +625,6 @@ void TGraphRuller::PaintLabels(int64_t from, int64_t to, double h, int32_t T) {
     // come closer than the widest label plus 6 pixels, so that the labelled
     // values are evenly spaced and readable.
     for (int64_t k = 5; k > 0 && k <= INT64_MAX / 10; k = NextLabelInterval(k)) {
-        labels.clear();
         std::vector<double> values;
         int64_t g = from / k * k;
         if (g < from) g += k;

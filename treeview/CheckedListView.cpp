@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "platform/ui/ExceptionReporter.h"
 #include "platform/ui/EnumProperties.h"
+#include "platform/ui/ExceptionReporter.h"
 
 static void InitTreeviewArt() { Q_INIT_RESOURCE(TreeviewArt); }
 
