@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "foundation/SysUtils.h"
+#include "platform/ui/EnumProperties.h"
 
 namespace velt {
 
@@ -46,6 +47,7 @@ std::unique_ptr<TCurrencyEdit> TCurrencyEdit::Create(QWidget* parent) {
 }
 
 TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
+    GuardEnumProperties(TCurrencyEdit::staticMetaObject);
     resize(121, 25);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     displayFormat_ = DefaultDispFormat();

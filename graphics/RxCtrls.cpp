@@ -16,6 +16,7 @@
 #include "foundation/SysUtils.h"
 #include "graphics/VCLUtils.h"
 #include "platform/ui/DrawText.h"
+#include "platform/ui/EnumProperties.h"
 
 // The artwork is linked into a static library: register it before use.
 static void InitRxArt() { Q_INIT_RESOURCE(GraphicsArt); }
@@ -265,6 +266,7 @@ std::unique_ptr<TrxLabel> TrxLabel::Create(QWidget* parent) {
 }
 
 TrxLabel::TrxLabel(QWidget* parent) : QWidget(parent) {
+    GuardEnumProperties(TrxLabel::staticMetaObject);
     resize(65, 17);
     font_.OnChange = [this] {
         if (loading_) return update();
@@ -541,6 +543,7 @@ std::unique_ptr<TrxClock> TrxClock::Create(QWidget* parent) {
 }
 
 TrxClock::TrxClock(QWidget* parent) : TCustomPanel(parent) {
+    GuardEnumProperties(TrxClock::staticMetaObject);
     SetCaption(TimeToStr(GetTimerSource().Now()));
     SetBevelInner(bvLowered);
     SetBevelOuter(bvRaised);

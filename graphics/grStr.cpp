@@ -259,6 +259,12 @@ std::string Real_str(int width, int decimals, double value) {
     return s;
 }
 
+std::string Real_strDigits(double value, int significant) {
+    if (value == 0) return "0.";
+    if (!std::isfinite(value)) return NonFinite(value);
+    return TrimmedFixed(ReduceDigits(value, std::clamp(significant, 1, 17)), 0);
+}
+
 std::string Real_str1(int width, int decimals, double value) {
     if (value == 0) return "0.0";
     if (!std::isfinite(value)) return NonFinite(value);

@@ -96,6 +96,10 @@ std::string int_str(int32_t value, int width);
 // is above 0 and the text is longer, the value in the scientific form of a
 // field of width characters instead (see SciStr).
 std::string Real_str(int width, int decimals, double value);
+// Real_str(0, 0, value) with the value reduced to significant digits (1 to
+// 17) instead of 6: a fine scale far from 0 needs more to tell its labels
+// apart.
+std::string Real_strDigits(double value, int significant);
 // As Real_str with 3 significant digits, 0 giving "0.0", a point at the end
 // followed by "0", and the magnitude scaled into a band with its unit prefix
 // appended, in code page 866 bytes: "к" (x 1e-3 above 100), "M" (x 1e-6
@@ -133,6 +137,7 @@ using grStr::Hex_Buf;
 using grStr::int_str;
 using grStr::NumOnly;
 using grStr::Real_str;
+using grStr::Real_strDigits;
 using grStr::Real_str1;
 using grStr::SciStr;
 using grStr::Str_Int;

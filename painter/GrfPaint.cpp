@@ -9,6 +9,7 @@
 
 #include "foundation/SysUtils.h"
 #include "painter/GrfRul.h"
+#include "platform/ui/EnumProperties.h"
 #include "platform/ui/ExceptionReporter.h"
 
 namespace velt {
@@ -117,6 +118,7 @@ void TRullers::UpdatePainter(TGraphRuller* r) {
 // ---- the surface ----------------------------------------------------------------------
 
 TGraphPaint::TGraphPaint(QWidget* parent) : QWidget(parent) {
+    GuardEnumProperties(TGraphPaint::staticMetaObject);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     SetMst(1);

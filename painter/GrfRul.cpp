@@ -11,11 +11,13 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "graphics/grStr.h"
 #include "painter/GrfPaint.h"
 #include "platform/ui/DrawText.h"
+#include "platform/ui/EnumProperties.h"
 #include "platform/ui/ExceptionReporter.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FrameControl.h"
@@ -102,6 +104,7 @@ void FreeRullerCursors() { Cursors().clear(); }
 // ---- the scroll bar --------------------------------------------------------------
 
 TCustomRuller::TCustomRuller(QWidget* parent) : TCustomPanel(parent) {
+    GuardEnumProperties(TCustomRuller::staticMetaObject);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -546,6 +549,7 @@ void TGraphRuller::PaintScroll() {
 
 void TGraphRuller::PaintCoord() {
     labelBoxes_.clear();
+    labelTexts_.clear();
     if (!showCoord_ || !painter_ || !(MinV() < MaxV())) return;
     TCanvas& c = Canvas();
     const TRect w = Normal(WorkRect());
@@ -568,19 +572,19 @@ void TGraphRuller::PaintCoord() {
     const double h = RullerTickStep(st.Value(), st.Active(), s);
     const bool ok = h > 0 && std::isfinite(start) && std::isfinite(end);
     if (ok) {
-        double first = double(Rnd(float(start / (10 * h)))) * 10 * h;
-        if (first > start) first -= 10 * h;
-        const int64_t count = int64_t(std::min((end - first) / h + 2, 100000.0));
+        // Ticks are counted from world 0: tick g lies at g h.
+        int64_t g0 = int64_t(Rnd(float(start / (10 * h)))) * 10;
+        if (double(g0) * h > start) g0 -= 10;
+        const int64_t count = int64_t(std::min((end - double(g0) * h) / h + 2, 100000.0));
         c.Pen.Color = clBlack;
         c.Pen.Style = psSolid;
         c.Pen.Mode = pmCopy;
         c.Brush.Style = bsClear;
         c.Font.SetHeight(-std::max(1, ScrollWidth() * 3 / 4));
         c.Font.SetColor(clBlack);
-        const bool labels = ScrollWidth() > 14;
-        int64_t nextFree = INT64_MIN;
-        for (int64_t n = 0; n < count; ++n) {
-            const double v = first + double(n) * h;
+        int64_t ticks = 0;
+        for (int64_t n = 0; n < count; ++n, ++ticks) {
+            const double v = double(g0 + n) * h;
             if (v >= end) break;
             int32_t len = T / 4;
             if (n % 5 == 0) len = T / 3;
@@ -589,34 +593,84 @@ void TGraphRuller::PaintCoord() {
             c.Pen.Width = std::fabs(v) < 0.001 ? 2 : 1;
             if (horz) c.MoveTo(pos, 1), c.LineTo(pos, 1 + len);
             else c.MoveTo(2, pos), c.LineTo(2 + len, pos);
-            if (labels && n % 5 == 0) {
-                std::string txt;
-                painter_->Un(float(v), txt, true);
-                // A label that would start inside the last one drawn (plus
-                // 2 pixels) is left out: overlapping labels cannot be read.
-                const int64_t at = int64_t(pos) + 1;
-                if (at < nextFree) continue;
-                const TSize size = c.TextExtent(txt);
-                nextFree = at + size.cx + 2;
-                if (horz) {
-                    c.TextOut(int32_t(at), T / 3 - 1, txt);
-                    labelBoxes_.push_back(TRect{int32_t(at), T / 3 - 1, ClampPixel(at + size.cx), T / 3 - 1 + size.cy});
-                } else {
-                    c.Font.SetEscapement(-900);
-                    const uint32_t a = c.SetTextAlign(TA_BASELINE);
-                    c.TextOut(T / 3 + 1, int32_t(at), txt);
-                    c.SetTextAlign(a);
-                    c.Font.SetEscapement(0);
-                    // Turned a quarter clockwise: the glyphs' tops face right.
-                    const int32_t ascent = QFontMetrics(ToQFont(c.Font)).ascent();
-                    labelBoxes_.push_back(TRect{T / 3 + 1 + ascent - size.cy, int32_t(at), T / 3 + 1 + ascent,
-                                                ClampPixel(at + size.cx)});
-                }
-            }
         }
         c.Pen.Width = 1;
+        if (ScrollWidth() > 14) PaintLabels(g0, g0 + ticks, h, T);
     }
     c.RestoreDC(-1);
+}
+
+namespace {
+
+// Labels on every k-th tick: 5, 10, 20, 50, 100, 200, 500 ... ticks apart
+// (20 between 10 and 50, or a short ruler would often show none).
+int64_t NextLabelInterval(int64_t k) {
+    int64_t decade = 1;
+    while (k / decade >= 10) decade *= 10;
+    return k / decade == 2 ? k / 2 * 5 : k * 2;
+}
+
+}  // namespace
+
+void TGraphRuller::PaintLabels(int64_t from, int64_t to, double h, int32_t T) {
+    TCanvas& c = Canvas();
+    const bool horz = Kind() == rkHorz;
+    struct Label {
+        int32_t Pos;
+        std::string Text;
+        TSize Size;
+    };
+    std::vector<Label> labels;
+    // One interval for the whole view: the first at which no two neighbours
+    // come closer than the widest label plus 6 pixels, so that the labelled
+    // values are evenly spaced and readable.
+    for (int64_t k = 5; k > 0 && k <= INT64_MAX / 10; k = NextLabelInterval(k)) {
+        std::vector<double> values;
+        int64_t g = from / k * k;
+        if (g < from) g += k;
+        for (; g < to; g += k) values.push_back(double(g) * h);
+        // As many digits as the labels need to read their values: evenly
+        // spaced and never alike, far from 0 too.
+        const double shown = UnitScale(painter_->MeasureType(), painter_->MeasureShow());
+        const double slack = double(k) * h * shown * 1e-6;
+        for (int digits = 6; digits <= 17; ++digits) {
+            labels.clear();
+            bool exact = true;
+            for (double v : values) {
+                std::string t = UnitText(v, painter_->MeasureType(), painter_->MeasureShow(), true, digits);
+                exact = exact && std::fabs(std::strtod(t.c_str(), nullptr) - v * shown) <= slack;
+                labels.push_back(Label{PosOf(float(v)), std::move(t), TSize{}});
+            }
+            if (exact) break;
+        }
+        int32_t widest = 0;
+        for (Label& l : labels) {
+            l.Size = c.TextExtent(l.Text);
+            widest = std::max(widest, l.Size.cx);
+        }
+        bool fits = true;
+        for (size_t i = 1; i < labels.size() && fits; ++i)
+            fits = int64_t(labels[i].Pos) - labels[i - 1].Pos >= int64_t(widest) + 6;
+        if (fits) break;
+    }
+    for (const Label& l : labels) {
+        const int32_t at = ClampPixel(int64_t(l.Pos) + 1);
+        if (horz) {
+            c.TextOut(at, T / 3 - 1, l.Text);
+            labelBoxes_.push_back(TRect{at, T / 3 - 1, ClampPixel(int64_t(at) + l.Size.cx), T / 3 - 1 + l.Size.cy});
+        } else {
+            c.Font.SetEscapement(-900);
+            const uint32_t a = c.SetTextAlign(TA_BASELINE);
+            c.TextOut(T / 3 + 1, at, l.Text);
+            c.SetTextAlign(a);
+            c.Font.SetEscapement(0);
+            // Turned a quarter clockwise: the glyphs' tops face right.
+            const int32_t ascent = QFontMetrics(ToQFont(c.Font)).ascent();
+            labelBoxes_.push_back(
+                TRect{T / 3 + 1 + ascent - l.Size.cy, at, T / 3 + 1 + ascent, ClampPixel(int64_t(at) + l.Size.cx)});
+        }
+        labelTexts_.push_back(l.Text);
+    }
 }
 
 TRect TGraphRuller::MarkRect(int32_t pos) const {

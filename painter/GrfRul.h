@@ -167,6 +167,8 @@ public:
     int32_t PosOf(float v) const;
     // The cells of the labels the last paint of the scale drew.
     const std::vector<TRect>& LabelBoxes() const { return labelBoxes_; }
+    // Their texts, in the same order.
+    const std::vector<std::string>& LabelTexts() const { return labelTexts_; }
 
 protected:
     void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
@@ -174,6 +176,8 @@ protected:
 
 private:
     void PaintMark();
+    // The labels of the ticks from .. to - 1 (tick g at world g h).
+    void PaintLabels(int64_t from, int64_t to, double h, int32_t T);
     int32_t cursorPos_ = -5;
     bool showCoord_ = true;
     bool allCoord_ = false;
@@ -181,6 +185,7 @@ private:
     TRullers* link_ = nullptr;
     bool infoShown_ = false;
     std::vector<TRect> labelBoxes_;
+    std::vector<std::string> labelTexts_;
 };
 
 // The spacing of the scale's ticks: the surface's step when enabled (else

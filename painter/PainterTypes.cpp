@@ -52,9 +52,18 @@ float SnapToStep(float v, float step) {
 bool ValidMeasure(int v) { return v >= 0 && v < MeasureCount; }
 
 std::string UnitText(float value, TMeasureType from, TMeasureType to, bool unit) {
+    return UnitText(double(value), from, to, unit, 6);
+}
+
+double UnitScale(TMeasureType from, TMeasureType to) {
     const TMeasureRec& f = Measure[ValidMeasure(from) ? from : mtMMt];
     const TMeasureRec& t = Measure[ValidMeasure(to) ? to : mtMMt];
-    std::string s = Real_str(0, 0, double(value) * f.K / t.K);
+    return double(f.K) / t.K;
+}
+
+std::string UnitText(double value, TMeasureType from, TMeasureType to, bool unit, int significant) {
+    const TMeasureRec& t = Measure[ValidMeasure(to) ? to : mtMMt];
+    std::string s = Real_strDigits(value * UnitScale(from, to), significant);
     if (s.size() >= 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.pop_back();
     if (unit) s += t.Short;
     return s;

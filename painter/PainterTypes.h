@@ -46,6 +46,10 @@ float SnapToStep(float v, float step);
 // value shown in another unit: Real_str(0, 0) of value x K[from] / K[to],
 // ".0" at the end losing its last character, and the short name with unit.
 std::string UnitText(float value, TMeasureType from, TMeasureType to, bool unit);
+// The factor UnitText shows a value with: K[from] / K[to].
+double UnitScale(TMeasureType from, TMeasureType to);
+// The same with the value reduced to significant digits instead of 6.
+std::string UnitText(double value, TMeasureType from, TMeasureType to, bool unit, int significant);
 bool ValidMeasure(int v);
 
 // A device coordinate: 64-bit arithmetic kept within RoundPixel's range.

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "platform/ui/EnumProperties.h"
 #include "platform/ui/ExceptionReporter.h"
 
 static void InitTreeviewArt() { Q_INIT_RESOURCE(TreeviewArt); }
@@ -82,6 +83,7 @@ private:
 };
 
 TCheckedListView::TCheckedListView(QWidget* parent) : QTreeWidget(parent) {
+    GuardEnumProperties(TCheckedListView::staticMetaObject);
     InitTreeviewArt();
     setRootIsDecorated(false);
     setIndentation(0);
@@ -356,7 +358,8 @@ void TCheckedListView::MouseDown(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     CallReporting([&] {
         if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
-        if (at.x() < kCheckArea)
+        // Only the left button clicks: the right one opens the popup menu.
+        if (event->button() == Qt::LeftButton && at.x() < kCheckArea)
             if (QTreeWidgetItem* item = itemAt(at.x() + kCheckArea, at.y()))
                 SetStateIndex(item, StateIndex(item) == 0 ? -1 : 0);
     });

@@ -11,6 +11,7 @@
 #include "painter/EdtPaint.h"
 #include "painter/EdtPanel.h"
 #include "painter/GrfeReg.h"
+#include "painter/tests/RullerLabelCheck.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/ComponentPalette.h"
 #include "platform/ui/DialogRunner.h"
@@ -168,3 +169,15 @@ TEST(EditGraphPanel, RegisteredOnVerUdovWithACanvasOfItsOwn) {
 }
 
 }  // namespace
+
+// The painter's rulers, right and below its canvas, set up as the painter
+// sets them: labels at one interval, readable, never alike.
+TEST(EditGraphPanel, RulerLabelsAtOneIntervalReadableAndDistinct) {
+    auto panel = MakePanel();
+    panel->Resize();
+    TEditGraphPaint* box = panel->Box();
+    box->SetMeasureType(mtMMt);
+    box->Step().SetEnabled(true);
+    box->Step().SetValue(5);
+    velt::test::CheckRullerLabelsEverywhere(box);
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "painter/GrfRul.h"
+#include "painter/tests/RullerLabelCheck.h"
 #include "painter/tests/SurfaceTestSupport.h"
 #include "platform/ui/TimerSource.h"
 #include "platform/ui/tests/GoldenImage.h"
@@ -260,6 +261,15 @@ TEST_F(Rullers, LabelsNeverOverlap) {
         }
     }
     EXPECT_GT(skipped, 0);
+}
+
+// Labels at one interval, readable, no two alike: with the step the
+// programs use, and with none.
+TEST_F(Rullers, LabelsAtOneIntervalReadableAndDistinct) {
+    box->Step().SetValue(5);
+    velt::test::CheckRullerLabelsEverywhere(box);
+    box->Step().SetEnabled(false);
+    velt::test::CheckRullerLabelsEverywhere(box);
 }
 
 TEST_F(Rullers, UnbindingAndRebinding) {

@@ -10,6 +10,7 @@
 
 #include "foundation/SysUtils.h"
 #include "platform/ui/DrawText.h"
+#include "platform/ui/EnumProperties.h"
 
 namespace velt {
 
@@ -218,6 +219,7 @@ TColor ControlColor(const QWidget* control) {
 }
 
 TCustomPanel::TCustomPanel(QWidget* parent) : QWidget(parent) {
+    GuardEnumProperties(TCustomPanel::staticMetaObject);
     new TAlignLayout(this);
     resize(185, 41);
     ApplyMargins();

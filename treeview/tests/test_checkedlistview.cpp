@@ -147,6 +147,33 @@ TEST(CheckedListView, TheMarkAreaEndsAtX24AndEveryPressOfADoubleClickToggles) {
     EXPECT_EQ(view->GetItemsQ(), (QStringList{"alpha", "beta"}));  // no label was opened
 }
 
+// Only the left button toggles: a right press is the popup menu's, a middle
+// one nobody's; both still reach OnMouseDown.
+TEST(CheckedListView, RightAndMiddlePressesInTheMarkAreaLeaveTheMark) {
+    auto view = ShownView();
+    view->setProperty("Items", QStringList{"alpha", "beta"});
+    QMenu menu;
+    menu.addAction("Properties");
+    view->SetPopupMenu(&menu);
+    view->SetChecked(1, true);
+    std::vector<Qt::MouseButton> presses;
+    view->OnMouseDown = [&](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int, int) { presses.push_back(b); };
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        for (int row : {0, 1}) {
+            const int y = view->visualItemRect(view->topLevelItem(row)).center().y();
+            QTest::mouseClick(view->viewport(), b, {}, QPoint(10, y));
+            EXPECT_EQ(view->GetChecked(0), false) << b << " " << row;
+            EXPECT_EQ(view->GetChecked(1), true) << b << " " << row;
+        }
+    }
+    menu.hide();
+    EXPECT_EQ(presses.size(), 4u);
+    const int y0 = view->visualItemRect(view->topLevelItem(0)).center().y();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(10, y0));
+    EXPECT_TRUE(view->GetChecked(0));
+    EXPECT_EQ(view->GetItemsQ(), (QStringList{"alpha", "beta"}));
+}
+
 TEST(CheckedListView, HandlersThatRaiseInSetCheckedAreReportedAndTheMarkIsSet) {
     std::vector<std::string> reported;
     TExceptionReporterGuard reporter([&](const std::exception& e) { reported.emplace_back(e.what()); });

@@ -13,6 +13,7 @@
 #include "painter/GrfPaint.h"
 #include "painter/PainterUnits.h"
 #include "painter/dPainter.h"
+#include "painter/tests/RullerLabelCheck.h"
 #include "platform/ui/DialogRunner.h"
 #include "platform/ui/TimerSource.h"
 
@@ -66,6 +67,39 @@ TEST(SurfacePage, DoubleClickOpensTheSetupOnceThePressIsDone) {
         EXPECT_FALSE(runner.scrolling);
         ASSERT_NE(box->ScrollTimer(), nullptr);
         EXPECT_FALSE(box->ScrollTimer()->GetEnabled());
+    }
+    PainterShutdown();
+    GraphicsShutdown();
+    std::filesystem::remove_all(dir);
+}
+
+// The page's rulers after thumb zooms of either end, then in every unit,
+// scale and place: labels at one interval, readable, never alike.
+TEST(SurfacePage, RulerLabelsStayReadableAfterAThumbZoom) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / ("velt_surfacepage_zoom_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    GraphicsStartup((dir / "test.INI").string());
+    PainterStartup();
+    {
+        QWidget page;
+        page.resize(400, 300);
+        TGraphPaint* box = FillSurfacePage(&page);
+        page.layout()->activate();
+        QCoreApplication::sendPostedEvents();
+        box->SetupRullers();
+        TGraphRuller* horz = box->Rullers().Horz();
+        ASSERT_NE(horz, nullptr);
+        for (int by : {-30, -12, 7, 25}) {
+            const TRect v = horz->VisRect();
+            const int from = by < 0 ? v.Right : v.Left;
+            Send(horz, QEvent::MouseButtonPress, {from, 12}, Qt::LeftButton, Qt::LeftButton);
+            ASSERT_EQ(horz->Mode(), by < 0 ? smMax : smMin);
+            Send(horz, QEvent::MouseMove, {from + by, 12}, Qt::NoButton, Qt::LeftButton);
+            Send(horz, QEvent::MouseButtonRelease, {from + by, 12}, Qt::LeftButton, Qt::NoButton);
+            for (TGraphRuller* r : {horz, box->Rullers().Vert()})
+                EXPECT_TRUE(velt::test::RullerLabelsReadable(r)) << "zoomed by " << by << " to " << box->Mst();
+        }
+        velt::test::CheckRullerLabelsEverywhere(box);
     }
     PainterShutdown();
     GraphicsShutdown();
