@@ -101,6 +101,9 @@ int RunIde(const TIdeOptions& options) {
             else
                 host.OpenFileReporting(file);
         }
+        // The packages' windows (the console) came up after it: the editor
+        // takes the keys, as after the user's click into it.
+        host.Window().activateWindow();
         try {
             for (const TIdeOptions::TStep& step : options.Steps) {
                 QApplication::processEvents();
