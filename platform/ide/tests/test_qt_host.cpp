@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -185,6 +186,23 @@ TEST_F(QtHostTest, ClosingAModifiedFileAsksToSaveAndNeverDropsTheEdit) {
     EXPECT_EQ(dir.Read("A.pas"), "{x}unit A;\r\n");
     ASSERT_EQ(runner.Asked.size(), 3u);
     EXPECT_EQ(runner.Asked[0], "Save changes to " + a + "?");
+}
+
+TEST_F(QtHostTest, FileExitClosesTheWindowOnlyOnceItsFilesAreClosed) {
+    const std::string a = dir.Write("A.pas", "unit A;\r\n");
+    host.OpenFile(a);
+    ShowAndFocus(a);
+    QSignalSpy closed(&host.Window(), &TIdeWindow::Closed);
+    QTest::keyClicks(host.Editor(a), QStringLiteral("{x}"));
+    runner.Buttons = {QMessageBox::Cancel};
+    Trigger("FileExitItem");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(host.Window().isVisible());
+    runner.Buttons = {QMessageBox::Discard};
+    Trigger("FileExitItem");
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(host.Window().isVisible());
+    EXPECT_EQ(dir.Read("A.pas"), "unit A;\r\n");
 }
 
 TEST_F(QtHostTest, SaveRefusesAUnitThatIsNotCheckedOutEvenForRoot) {
