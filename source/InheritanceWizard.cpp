@@ -418,7 +418,7 @@ void TInheritanceThread::Execute() {
     try {
         Synchronize([&] { Finished(why); });
     } catch (...) {
-        // Not handed over: the session must not wait for ever all the same.
+        // Not handed over (the wizard has closed): the end is marked all the same.
     }
     // Only now, out of Synchronize: the session's queue may go once it sees
     // the end, and Synchronize still uses the queue after the call has run.
