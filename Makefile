@@ -7,9 +7,12 @@ FUZZ_SECONDS ?= 30
 deps:
 	scripts/install-deps
 
+# What run-main starts and what the example set-up runs; no benchmarks.
+RUN_TARGETS = velt-ide velt_loom2 velt_sourcesafe ss vss-admin SSExp
+
 run: deps
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	cmake --build --preset release -j $(JOBS) --target $(RUN_TARGETS)
 	scripts/run-main build/release
 
 demo: deps
@@ -40,7 +43,7 @@ test: deps
 	ctest --preset debug-asan -j $(JOBS)
 
 bench: deps
-	cmake --preset release
+	cmake --preset release -DVELT_BUILD_BENCH=ON
 	cmake --build --preset release -j $(JOBS)
 	scripts/run-bench build/release
 

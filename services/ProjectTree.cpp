@@ -38,7 +38,7 @@ T2IntRec EntryOf(const void* Info) {
 
 // The position of the record with that ID: the entry's position while the
 // record there still has the ID, else a search.
-int PositionOf(TProjectTreeList& List, int32_t ID, int32_t Position) {
+int PositionOf(ProjectTreeLists::TProjectTreeList& List, int32_t ID, int32_t Position) {
     if (Position >= 0 && Position < List.GetCount()) {
         int32_t id;
         std::memcpy(&id, List.GetItem(Position), sizeof id);
@@ -65,14 +65,14 @@ void AddByName(T2IntList& List, const std::vector<int>& Positions, NameOf&& Name
     for (const Entry& e : entries) List.Add2Int(-ID(e.Position), e.Position);
 }
 
-void AddClassesByName(T2IntList& List, TClassList& Classes, const std::vector<int>& Positions) {
+void AddClassesByName(T2IntList& List, ProjectTreeLists::TClassList& Classes, const std::vector<int>& Positions) {
     AddByName(
         List, Positions, [&](int p) { return Classes.GetRec(p).GetClassName(); },
         [&](int p) { return Classes.GetRec(p).ID; });
 }
 
 // The file of a module by its ID; empty when there is no such module.
-std::string ModuleFileName(TProjectTreeLists& Lists, int32_t ModuleID) {
+std::string ModuleFileName(ProjectTreeLists::TProjectTreeLists& Lists, int32_t ModuleID) {
     const int p = Lists.ModuleList.IndexOfID(ModuleID);
     return p < 0 ? std::string() : Lists.ModuleList.GetFileName(p);
 }
@@ -148,7 +148,7 @@ TFormHolder& Holder() {
 
 // ---- TProjectTreeNode ---------------------------------------------------------------------
 
-TProjectTreeLists& TProjectTreeNode::GetLists() const {
+ProjectTreeLists::TProjectTreeLists& TProjectTreeNode::GetLists() const {
     if (!lists_) throw Exception("The project tree has no lists");
     return *lists_;
 }
@@ -171,7 +171,7 @@ void TProjectTreeNode::RunWord(const char* Word, std::initializer_list<std::stri
 }
 
 void TProjectTreeNode::RunCommand(const std::function<void()>& Command) {
-    TProjectTreeLists& lists = GetLists();
+    ProjectTreeLists::TProjectTreeLists& lists = GetLists();
     try {
         Command();
     } catch (...) {
@@ -186,37 +186,38 @@ void TProjectTreeNode::RunCommand(const std::function<void()>& Command) {
 // ---- TDomainNode ---------------------------------------------------------------------------
 
 std::unique_ptr<TIDList> TDomainNode::GetIDList() {
-    TProjectTreeLists& l = GetLists();
+    ProjectTreeLists::TProjectTreeLists& l = GetLists();
     auto list = std::make_unique<T2IntList>();
-    for (int p : l.DomainList.RecordsWhere(TDomainList::fiParentID, GetRecordID()))
+    for (int p : l.DomainList.RecordsWhere(ProjectTreeLists::TDomainList::fiParentID, GetRecordID()))
         list->Add2Int(l.DomainList.GetRec(p).ID, p);
     if (OnlyDomains) return list;
     if (ClassDomains) {
-        AddClassesByName(*list, l.ClassList, l.ClassList.RecordsWhere(TClassList::fiDomainID, GetRecordID()));
+        AddClassesByName(*list, l.ClassList,
+                         l.ClassList.RecordsWhere(ProjectTreeLists::TClassList::fiDomainID, GetRecordID()));
     } else {
-        TModuleList& modules = l.ModuleList;
+        ProjectTreeLists::TModuleList& modules = l.ModuleList;
         AddByName(
-            *list, modules.RecordsWhere(TModuleList::fiDomainID, GetRecordID()),
+            *list, modules.RecordsWhere(ProjectTreeLists::TModuleList::fiDomainID, GetRecordID()),
             [&](int p) { return modules.GetRec(p).GetModuleName(); }, [&](int p) { return modules.GetRec(p).ID; });
     }
     return list;
 }
 
 std::unique_ptr<TIDNode> TDomainNode::CreateNodeByInfo(const void* Info) {
-    TProjectTreeLists& l = GetLists();
+    ProjectTreeLists::TProjectTreeLists& l = GetLists();
     const T2IntRec entry = EntryOf(Info);
     if (entry.ID > 0) {
-        const TDomainRec r = l.DomainList.GetRec(PositionOf(l.DomainList, entry.ID, entry.Second));
+        const ProjectTreeLists::TDomainRec r = l.DomainList.GetRec(PositionOf(l.DomainList, entry.ID, entry.Second));
         auto node = MakeChild<TDomainNode>(r.ID, r.GetDomainName(), ptiDomain);
         node->ClassDomains = ClassDomains;
         node->OnlyDomains = OnlyDomains;
         return node;
     }
     if (ClassDomains) {
-        const TClassRec r = l.ClassList.GetRec(PositionOf(l.ClassList, -entry.ID, entry.Second));
+        const ProjectTreeLists::TClassRec r = l.ClassList.GetRec(PositionOf(l.ClassList, -entry.ID, entry.Second));
         return MakeChild<TClassNode>(r.ID, r.GetClassName(), ptiClass);
     }
-    const TModuleRec r = l.ModuleList.GetRec(PositionOf(l.ModuleList, -entry.ID, entry.Second));
+    const ProjectTreeLists::TModuleRec r = l.ModuleList.GetRec(PositionOf(l.ModuleList, -entry.ID, entry.Second));
     return MakeChild<TModuleNode>(r.ID, r.GetModuleName(), r._type == 0 ? -1 : r._type);
 }
 
@@ -246,16 +247,16 @@ void TDomainNode::AddModuleClick() {
 // ---- TModuleNode ----------------------------------------------------------------------------
 
 std::unique_ptr<TIDList> TModuleNode::GetIDList() {
-    TClassList& classes = GetLists().ClassList;
+    ProjectTreeLists::TClassList& classes = GetLists().ClassList;
     auto list = std::make_unique<T2IntList>();
-    AddClassesByName(*list, classes, classes.RecordsWhere(TClassList::fiUnitID, GetRecordID()));
+    AddClassesByName(*list, classes, classes.RecordsWhere(ProjectTreeLists::TClassList::fiUnitID, GetRecordID()));
     return list;
 }
 
 std::unique_ptr<TIDNode> TModuleNode::CreateNodeByInfo(const void* Info) {
-    TClassList& classes = GetLists().ClassList;
+    ProjectTreeLists::TClassList& classes = GetLists().ClassList;
     const T2IntRec entry = EntryOf(Info);
-    const TClassRec r = classes.GetRec(PositionOf(classes, -entry.ID, entry.Second));
+    const ProjectTreeLists::TClassRec r = classes.GetRec(PositionOf(classes, -entry.ID, entry.Second));
     return MakeChild<TClassNode>(r.ID, r.GetClassName(), ptiClass);
 }
 
@@ -275,16 +276,17 @@ void TModuleNode::OpenSourceClick() {
 std::unique_ptr<TIDList> TClassNode::GetIDList() {
     auto list = std::make_unique<T2IntList>();
     if (!Hierarchy) return list;
-    TClassList& classes = GetLists().ClassList;
-    const TClassRec self = classes.GetRec(PositionOf(classes, GetRecordID(), -1));
-    const std::vector<int> derived = classes.RecordsWhere(TClassList::fiAncestorName, self.GetClassName());
+    ProjectTreeLists::TClassList& classes = GetLists().ClassList;
+    const ProjectTreeLists::TClassRec self = classes.GetRec(PositionOf(classes, GetRecordID(), -1));
+    const std::vector<int> derived =
+        classes.RecordsWhere(ProjectTreeLists::TClassList::fiAncestorName, self.GetClassName());
     if (!derived.empty()) {
         // The classes from here up to the root of the hierarchy.
         std::unordered_set<int32_t> path;
         for (TGeneralNode* n = this; auto* c = dynamic_cast<TClassNode*>(n); n = n->GetParent())
             path.insert(c->GetRecordID());
         for (int p : derived) {
-            const TClassRec r = classes.GetRec(p);
+            const ProjectTreeLists::TClassRec r = classes.GetRec(p);
             if (path.count(r.ID))
                 throw ECircularClass("Circular class refference: " + r.GetClassName() + " = class(" +
                                      r.GetAncestorName() + ")");
@@ -303,9 +305,9 @@ bool TClassNode::GetCanExpand() {
 }
 
 std::unique_ptr<TIDNode> TClassNode::CreateNodeByInfo(const void* Info) {
-    TClassList& classes = GetLists().ClassList;
+    ProjectTreeLists::TClassList& classes = GetLists().ClassList;
     const T2IntRec entry = EntryOf(Info);
-    const TClassRec r = classes.GetRec(PositionOf(classes, -entry.ID, entry.Second));
+    const ProjectTreeLists::TClassRec r = classes.GetRec(PositionOf(classes, -entry.ID, entry.Second));
     auto node = MakeChild<TClassNode>(r.ID, r.GetClassName(), ptiClass);
     node->Hierarchy = true;
     return node;
@@ -316,7 +318,7 @@ void TClassNode::GetMenuList(TMenuList& List) {
 }
 
 std::string TClassNode::GetFileName() const {
-    TClassList& classes = GetLists().ClassList;
+    ProjectTreeLists::TClassList& classes = GetLists().ClassList;
     const int p = classes.IndexOfID(GetRecordID());
     return p < 0 ? std::string() : ModuleFileName(GetLists(), classes.GetRec(p).UnitID);
 }
@@ -332,7 +334,7 @@ void TClassNode::OpenSourceClick() {
 // ---- TProjectTreeForm ---------------------------------------------------------------------------
 
 TProjectTreeForm::TProjectTreeForm(QWidget* parent)
-    : QMainWindow(parent), lists_(std::make_unique<TProjectTreeLists>()) {
+    : QMainWindow(parent), lists_(std::make_unique<ProjectTreeLists::TProjectTreeLists>()) {
     setObjectName("ProjectTreeForm");
     setWindowTitle(QStringLiteral("Project Tree"));
     Images = new TImageList(16, 16);

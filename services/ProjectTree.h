@@ -42,8 +42,8 @@ public:
 
     // The tables the node's record is in; "The project tree has no lists"
     // when none were given.
-    TProjectTreeLists& GetLists() const;
-    void SetLists(TProjectTreeLists* Lists) { lists_ = Lists; }
+    ProjectTreeLists::TProjectTreeLists& GetLists() const;
+    void SetLists(ProjectTreeLists::TProjectTreeLists* Lists) { lists_ = Lists; }
     // The ID of the node's record in its table.
     int32_t GetRecordID() const { return recordID_; }
     void SetRecordID(int32_t ID) { recordID_ = ID; }
@@ -61,7 +61,7 @@ protected:
     void RunCommand(const std::function<void()>& Command);
 
 private:
-    TProjectTreeLists* lists_ = nullptr;
+    ProjectTreeLists::TProjectTreeLists* lists_ = nullptr;
     int32_t recordID_ = -1;
 };
 
@@ -140,7 +140,7 @@ public:
     void UnitTreeChange(T__GeneralTreeView* Sender, TGeneralNode* Node);
     // The text of status panel 0 or 1.
     std::string GetStatusText(int Panel) const;
-    TProjectTreeLists& GetLists() { return *lists_; }
+    ProjectTreeLists::TProjectTreeLists& GetLists() { return *lists_; }
 
     QToolBar* ClassesToolbar;
     QTabWidget* TreePages;
@@ -151,7 +151,7 @@ public:
 
 private:
     QLabel* panels_[2];
-    std::unique_ptr<TProjectTreeLists> lists_;
+    std::unique_ptr<ProjectTreeLists::TProjectTreeLists> lists_;
 };
 
 // The window once "Project Tree" has made it; null before and after.

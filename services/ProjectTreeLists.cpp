@@ -6,7 +6,7 @@
 #include "foundation/MemIni.h"
 #include "foundation/SysUtils.h"
 
-namespace velt {
+namespace velt::ProjectTreeLists {
 
 namespace {
 
@@ -241,4 +241,4 @@ void TProjectTreeLists::Build(const TMemIni& registry, const std::vector<std::st
     }
 }
 
-}  // namespace velt
+}  // namespace velt::ProjectTreeLists

@@ -35,6 +35,10 @@ class TForth;
 class TIToolServices;
 class TMemIni;
 
+// The unit's own names: foundation has a TClassList of its own, and both
+// live in shared libraries of one process.
+namespace ProjectTreeLists {
+
 #pragma pack(push, 1)
 struct TDomainRec {
     int32_t ID;
@@ -167,4 +171,5 @@ struct TProjectTreeLists {
     void Build(const TMemIni& registry, const std::vector<std::string>& projectFiles);
 };
 
+}  // namespace ProjectTreeLists
 }  // namespace velt

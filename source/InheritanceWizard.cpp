@@ -418,11 +418,13 @@ void TInheritanceThread::Execute() {
     try {
         Synchronize([&] { Finished(why); });
     } catch (...) {
-        // Not handed over: the session must not wait for ever all the same.
-        std::lock_guard<std::mutex> lock(link_->M);
-        link_->Thread = nullptr;
-        link_->Ended = true;
+        // Not handed over (the wizard has closed): the end is marked all the same.
     }
+    // Only now, out of Synchronize: the session's queue may go once it sees
+    // the end, and Synchronize still uses the queue after the call has run.
+    std::lock_guard<std::mutex> lock(link_->M);
+    link_->Thread = nullptr;
+    link_->Ended = true;
 }
 
 void TInheritanceThread::HandOver() {
@@ -438,7 +440,6 @@ void TInheritanceThread::Finished(const std::string& why) {
     // From here on the thread frees itself: the session lets go of it.
     std::lock_guard<std::mutex> lock(link_->M);
     link_->Thread = nullptr;
-    link_->Ended = true;
 }
 
 // ---- the session ------------------------------------------------------------------------------------

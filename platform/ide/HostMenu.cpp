@@ -137,6 +137,25 @@ ComPtr<THostMenuItem> THostMainMenu::Find(const std::string& name) {
     return found;
 }
 
+ComPtr<THostMenuItem> THostMainMenu::FindCaptions(const std::string& path) {
+    ComPtr<THostMenuItem> item = Root_;
+    size_t start = 0;
+    while (item) {
+        const size_t bar = path.find('|', start);
+        const std::string caption = path.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        ComPtr<THostMenuItem> next;
+        for (const ComPtr<THostMenuItem>& child : item->Children())
+            if (child->Visible() && child->GetCaption() == caption) {
+                next = child;
+                break;
+            }
+        item = next;
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return item;
+}
+
 ComPtr<THostMenuItem> THostMainMenu::AddHostItem(THostMenuItem& parent, const std::string& caption,
                                                  const std::string& name, TIMenuClickEvent onClick) {
     ComPtr<TIMenuItemIntf> item = parent.InsertItem(parent.GetItemCount(), caption, name, "", 0, 0, 0,

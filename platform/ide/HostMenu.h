@@ -82,6 +82,9 @@ public:
     // ---- host side ----
     THostMenuItem& Root() { return *Root_; }
     ComPtr<THostMenuItem> Find(const std::string& name);
+    // The shown item at the end of a path of captions joined by "|", from
+    // the menu bar down ("V&ELT|&Options ..."); null when there is none.
+    ComPtr<THostMenuItem> FindCaptions(const std::string& path);
     // Appends an item of the host's own to parent.
     ComPtr<THostMenuItem> AddHostItem(THostMenuItem& parent, const std::string& caption, const std::string& name,
                                       TIMenuClickEvent onClick = nullptr);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "foundation/Classes.h"
 #include "foundation/SysUtils.h"
 #include "platform/ide/ProjectFile.h"
@@ -213,6 +215,13 @@ bool THostServices::OpenBuffer(const std::string& fileName, std::string bytes) {
 bool THostServices::SaveFile(const std::string& FileName) {
     const std::shared_ptr<TEditBuffer> buffer = FindBuffer(NormalizeFileName(FileName));
     if (!buffer) return false;
+    // A unit without its owner's write bit is not checked out. The save's
+    // rename would replace it anyway (and root could write it in place).
+    struct stat st;
+    if (::stat(buffer->FileName().c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
+        ReportFailure("Cannot save " + buffer->FileName() + ": the file is read-only (not checked out?)");
+        return false;
+    }
     try {
         WriteFileBytes(buffer->FileName(), buffer->Text());
     } catch (const std::exception& e) {

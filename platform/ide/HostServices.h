@@ -38,6 +38,8 @@ public:
     // asked reports it (once, through RaiseException).
     bool OpenFile(const std::string& FileName) override;
     bool CloseFile(const std::string& FileName) override;
+    // Refuses (and reports) a file without its owner's write bit, root or
+    // not: the text stays in the editor, the file as it was.
     bool SaveFile(const std::string& FileName) override;
     ComPtr<TIModuleInterface> GetModuleInterface(const std::string& FileName) override;
     std::string GetProjectName() override { return ProjectName_; }

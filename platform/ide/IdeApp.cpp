@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTimer>
+#include <QWindow>
 #include <iostream>
 
 #include "foundation/Dialogs.h"
@@ -28,6 +30,12 @@ QWidget* WindowTitled(const std::string& title) {
     throw Exception("velt-ide: no window \"" + title + "\" is shown");
 }
 
+void ClickMenu(TQtHost& host, const std::string& path) {
+    const ComPtr<THostMenuItem> item = host.MainMenu().FindCaptions(path);
+    if (!item) throw Exception("velt-ide: no menu item " + path);
+    if (!host.Click(*item)) throw Exception("velt-ide: cannot click " + path);
+}
+
 }  // namespace
 
 TIdeOptions ParseIdeArguments(const QStringList& arguments) {
@@ -45,7 +53,11 @@ TIdeOptions ParseIdeArguments(const QStringList& arguments) {
         else if (arg == QLatin1String("--screenshot-window"))
             options.ScreenshotWindow = value();
         else if (arg == QLatin1String("--press"))
-            options.Keys.push_back(value());
+            options.Steps.push_back({TIdeOptions::TStep::Press, value()});
+        else if (arg == QLatin1String("--click"))
+            options.Steps.push_back({TIdeOptions::TStep::Click, value()});
+        else if (arg == QLatin1String("--close-main-window"))
+            options.CloseMainWindow = true;
         else if (arg == QLatin1String("--answer-dialog"))
             options.DialogAnswers.push_back(value());
         else if (arg == QLatin1String("--quit-when-loaded"))
@@ -59,7 +71,7 @@ TIdeOptions ParseIdeArguments(const QStringList& arguments) {
 }
 
 int RunIde(const TIdeOptions& options) {
-    const bool batch = options.QuitWhenLoaded || !options.Screenshot.empty();
+    const bool batch = options.QuitWhenLoaded || !options.Screenshot.empty() || options.CloseMainWindow;
     TBatchDialogRunner batchRunner("velt-ide", options.DialogAnswers);
     TDialogRunnerGuard runnerGuard(batch ? &batchRunner : &GetDialogRunner());
     TQtMessageSink sink;
@@ -71,6 +83,9 @@ int RunIde(const TIdeOptions& options) {
 
     TQtHost host;
     TPackageLoader loader(host);
+    // The packages' windows would keep the application running.
+    QObject::connect(&host.Window(), &TIdeWindow::Closed, QApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     host.Window().show();
     int exitCode = 0;
     try {
@@ -86,10 +101,17 @@ int RunIde(const TIdeOptions& options) {
             else
                 host.OpenFileReporting(file);
         }
+        // The packages' windows (the console) came up after it: the editor
+        // takes the keys, as after the user's click into it.
+        host.Window().activateWindow();
         try {
-            for (const std::string& key : options.Keys) {
+            for (const TIdeOptions::TStep& step : options.Steps) {
                 QApplication::processEvents();
-                PressKey("velt-ide", key, [&](TShortCut shortCut) { return host.PressShortCut(shortCut); });
+                if (step.Kind == TIdeOptions::TStep::Click)
+                    ClickMenu(host, step.Value);
+                else
+                    PressKey("velt-ide", step.Value,
+                             [&](TShortCut shortCut) { return host.PressShortCut(shortCut); });
             }
         } catch (const std::exception& e) {
             std::cerr << e.what() << std::endl;
@@ -106,6 +128,14 @@ int RunIde(const TIdeOptions& options) {
                 std::cerr << e.what() << std::endl;
                 exitCode = 1;
             }
+        } else if (exitCode == 0 && options.CloseMainWindow) {
+            QTimer::singleShot(0, &host.Window(), [&host] {
+                if (QWindow* window = host.Window().windowHandle())
+                    window->close();  // as the window manager closes it
+                else
+                    host.Window().close();
+            });
+            exitCode = QApplication::exec();
         } else if (exitCode == 0 && !options.QuitWhenLoaded) {
             exitCode = QApplication::exec();
         }

@@ -43,9 +43,10 @@ TIdeWindow::TIdeWindow(TQtHost& host) : host_(host) {
 }
 
 void TIdeWindow::closeEvent(QCloseEvent* event) {
-    if (host_.CloseAll())
+    if (host_.CloseAll()) {
         event->accept();
-    else
+        emit Closed();
+    } else
         event->ignore();
 }
 

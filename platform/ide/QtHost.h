@@ -26,6 +26,10 @@ public:
     explicit TIdeWindow(TQtHost& host);
     QTabWidget* EditWindow;  // "EditWindow_0"
 
+signals:
+    // The window was closed (its files closed first).
+    void Closed();
+
 protected:
     // Closing the window closes the files first; a cancelled save question
     // keeps the window open.

@@ -64,7 +64,7 @@ protected:
     TProjectTreeForm form;
 };
 
-std::vector<int32_t> IDs(TProjectTreeList& list) {
+std::vector<int32_t> IDs(ProjectTreeLists::TProjectTreeList& list) {
     std::vector<int32_t> r;
     for (int i = 0; i < list.GetCount(); ++i) {
         int32_t id;
@@ -79,7 +79,7 @@ std::vector<int32_t> IDs(TProjectTreeList& list) {
 TEST_F(ProjectTreeTest, TablesFromTheRegistryAndARebuildNumbersAfresh) {
     for (int build = 0; build < 2; ++build) {
         Build(kRegistry);
-        TProjectTreeLists& l = form.GetLists();
+        ProjectTreeLists::TProjectTreeLists& l = form.GetLists();
         ASSERT_EQ(l.DomainList.GetCount(), 2);
         EXPECT_EQ(l.DomainList.GetRec(0).GetDomainName(), "Project");
         EXPECT_EQ(l.DomainList.GetRec(1).GetDomainName(), "External");
@@ -88,7 +88,7 @@ TEST_F(ProjectTreeTest, TablesFromTheRegistryAndARebuildNumbersAfresh) {
         EXPECT_THAT(IDs(l.ModuleList), ElementsAre(1, 2, 3, 4));
         EXPECT_THAT(IDs(l.ClassList), ElementsAre(0, 1, 2, 3, 4, 5, 6, 7));
 
-        const TClassRec root = l.ClassList.GetRec(0);
+        const ProjectTreeLists::TClassRec root = l.ClassList.GetRec(0);
         EXPECT_EQ(root.UnitID, -1);
         EXPECT_EQ(root.DomainID, -1);
         EXPECT_EQ(root.GetClassName(), "");
@@ -98,11 +98,11 @@ TEST_F(ProjectTreeTest, TablesFromTheRegistryAndARebuildNumbersAfresh) {
         const std::vector<std::tuple<std::string, int32_t, std::string>> modules = {
             {"A", 1, "/p/A.pas"}, {"B", 1, "/P/B.PAS"}, {"Ext", 2, "/lib/Ext.pas"}, {"", 2, ""}};
         for (int i = 0; i < 4; ++i) {
-            const TModuleRec m = l.ModuleList.GetRec(i);
+            const ProjectTreeLists::TModuleRec m = l.ModuleList.GetRec(i);
             EXPECT_EQ(std::tuple(m.GetModuleName(), m.DomainID, m.GetFileField()), modules[size_t(i)]);
             EXPECT_EQ(m._type, 1);
         }
-        const TClassRec gamma = l.ClassList.GetRec(4);
+        const ProjectTreeLists::TClassRec gamma = l.ClassList.GetRec(4);
         EXPECT_EQ(std::tuple(gamma.GetClassName(), gamma.GetAncestorName(), gamma.UnitID, gamma.DomainID),
                   std::tuple(std::string("TGamma"), std::string("TAlpha"), 1, 1));
         EXPECT_EQ(l.ClassList.GetRec(7).DomainID, 2);
@@ -228,9 +228,9 @@ TEST_F(ProjectTreeTest, AddModuleTakesTheChosenFileAndFilter) {
     ClickMenu(*form.UnitTree, Child(form.UnitTree->GetNode0(), "External"), "Add Module ...");
     EXPECT_EQ(runner.Runs, 1);
     EXPECT_TRUE(inst.Sink.Notes.empty()) << inst.Sink.Notes[0];
-    TModuleList& modules = form.GetLists().ModuleList;
+    ProjectTreeLists::TModuleList& modules = form.GetLists().ModuleList;
     ASSERT_EQ(modules.GetCount(), 5);
-    const TModuleRec added = modules.GetRec(4);
+    const ProjectTreeLists::TModuleRec added = modules.GetRec(4);
     EXPECT_EQ(std::tuple(added.ID, added.DomainID, added.GetModuleName(), added._type, modules.GetFileName(4)),
               std::tuple(5, 2, std::string("Added.dpr"), 2, file));
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -388,6 +390,70 @@ TEST_F(InheritanceWizard, ClosedAtAnyPointItIsNeverFedAgainAndNothingRunsOn) {
         EXPECT_EQ(ServeMainThread(5), 0);
         EXPECT_EQ(Host.Requests.size(), read);
     }
+}
+
+// Keeps each caller in RunInMainThread after its call has run until the
+// main thread serves again, as a worker still on its way out of the queue
+// is.
+class TLingeringQueue : public TMainThreadDispatcher {
+public:
+    TLingeringQueue() { SetMainThreadDispatcher(this); }
+    ~TLingeringQueue() override {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            released_ = true;
+        }
+        cv_.notify_all();
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return inside_ == 0; });
+        SetMainThreadDispatcher(nullptr);
+    }
+    void RunInMainThread(const std::function<void()>& task) override {
+        std::unique_lock<std::mutex> lock(m_);
+        ++inside_;
+        lock.unlock();
+        int ranIn = 0;
+        queue_.RunInMainThread([&] {
+            task();
+            std::lock_guard<std::mutex> l(m_);
+            ranIn = served_;
+        });
+        lock.lock();
+        cv_.wait(lock, [&] { return served_ > ranIn || released_; });
+        --inside_;
+        cv_.notify_all();
+    }
+    int Serve(int timeoutMs) override {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            ++served_;
+        }
+        cv_.notify_all();
+        return queue_.Serve(timeoutMs);
+    }
+    int Inside() {
+        std::lock_guard<std::mutex> lock(m_);
+        return inside_;
+    }
+
+private:
+    TSyncQueue queue_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    int inside_ = 0;
+    int served_ = 0;
+    bool released_ = false;
+};
+
+TEST_F(InheritanceWizard, TheWorkerHasEndedOnlyOnceItIsOutOfTheMainThreadsQueue) {
+    // The port's queue goes when the session has closed: no worker may
+    // still be inside it then.
+    TLingeringQueue queue;
+    Port.Select = {"Resize"};
+    RunAt("EndPos: Integer;");
+    EXPECT_EQ(queue.Inside(), 0);
+    EXPECT_EQ(Port.Shown.size(), 13u);
+    EXPECT_GE(FindLineOf(Src, "    procedure Resize; override;"), 0);
 }
 
 TEST_F(InheritanceWizard, AWizardNeverShownFreesItsWorkerUnstarted) {

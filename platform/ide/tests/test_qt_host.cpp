@@ -8,8 +8,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "platform/ide/IdeApp.h"
 #include "platform/ide/PackageLoader.h"
@@ -185,6 +188,42 @@ TEST_F(QtHostTest, ClosingAModifiedFileAsksToSaveAndNeverDropsTheEdit) {
     EXPECT_EQ(runner.Asked[0], "Save changes to " + a + "?");
 }
 
+TEST_F(QtHostTest, FileExitClosesTheWindowOnlyOnceItsFilesAreClosed) {
+    const std::string a = dir.Write("A.pas", "unit A;\r\n");
+    host.OpenFile(a);
+    ShowAndFocus(a);
+    QSignalSpy closed(&host.Window(), &TIdeWindow::Closed);
+    QTest::keyClicks(host.Editor(a), QStringLiteral("{x}"));
+    runner.Buttons = {QMessageBox::Cancel};
+    Trigger("FileExitItem");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(host.Window().isVisible());
+    runner.Buttons = {QMessageBox::Discard};
+    Trigger("FileExitItem");
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(host.Window().isVisible());
+    EXPECT_EQ(dir.Read("A.pas"), "unit A;\r\n");
+}
+
+TEST_F(QtHostTest, SaveRefusesAUnitThatIsNotCheckedOutEvenForRoot) {
+    const std::string a = dir.Write("A.pas", "unit A;\r\n");
+    ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
+    host.OpenFile(a);
+    ShowAndFocus(a);
+    QTest::keyClicks(host.Editor(a), QStringLiteral("{x}"));
+    runner.Buttons = {QMessageBox::Ok};
+    Trigger("FileSaveItem");
+    EXPECT_THAT(runner.Asked, ElementsAre("Cannot save " + a + ": the file is read-only (not checked out?)"));
+    EXPECT_EQ(dir.Read("A.pas"), "unit A;\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(a.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(ReadAll(a), "{x}unit A;\r\n");
+    EXPECT_TRUE(host.FindBuffer(a)->Modified());
+    EXPECT_FALSE(host.SaveFile(a));  // the packages' save is the same save
+    EXPECT_EQ(dir.Read("A.pas"), "unit A;\r\n");
+}
+
 TEST_F(QtHostTest, PackageShortcutsWinOverTheEditorsKeysAndTheConsoleIsShared) {
     test::TLinesSink sink;
     const std::string a = dir.Write("A.pas", "unit A;\r\nend.\r\n");
@@ -216,15 +255,20 @@ TEST_F(QtHostTest, PackageShortcutsWinOverTheEditorsKeysAndTheConsoleIsShared) {
 TEST(IdeArguments, PackagesFilesAndSwitches) {
     const TIdeOptions o = ParseIdeArguments({"velt-ide", "--package", "a.so", "P.dpr", "--package", "b.so",
                                              "--quit-when-loaded", "--screenshot", "s.png", "U.pas", "--press", "F10",
-                                             "--screenshot-window", "Project Tree", "--press", "Down"});
+                                             "--screenshot-window", "Project Tree", "--click", "V&ELT|&Options ...",
+                                             "--press", "Down", "--close-main-window"});
     EXPECT_THAT(o.Packages, ElementsAre("a.so", "b.so"));
     EXPECT_THAT(o.Files, ElementsAre("P.dpr", "U.pas"));
     EXPECT_TRUE(o.QuitWhenLoaded);
     EXPECT_EQ(o.Screenshot, "s.png");
     EXPECT_EQ(o.ScreenshotWindow, "Project Tree");
-    EXPECT_THAT(o.Keys, ElementsAre("F10", "Down"));
+    using Step = TIdeOptions::TStep;
+    EXPECT_THAT(o.Steps, ElementsAre(Step{Step::Press, "F10"}, Step{Step::Click, "V&ELT|&Options ..."},
+                                     Step{Step::Press, "Down"}));
+    EXPECT_TRUE(o.CloseMainWindow);
     EXPECT_THROW(ParseIdeArguments({"velt-ide", "--package"}), Exception);
     EXPECT_THROW(ParseIdeArguments({"velt-ide", "--press"}), Exception);
+    EXPECT_THROW(ParseIdeArguments({"velt-ide", "--click"}), Exception);
     EXPECT_THROW(ParseIdeArguments({"velt-ide", "--bogus"}), Exception);
 }
 
