@@ -3,11 +3,15 @@
 // links following and the backing image brought up to date, a hit test, a
 // full repaint, copy and paste of all 2,000; the ten boxes moved with their
 // links and the changed area repainted; and the peer doing the same two
-// steps on a plain QGraphicsScene (see below).
+// steps on a plain QGraphicsScene (see below). The last step repaints the
+// moved components' own rectangles, a region of several rectangles, against
+// a full repaint and against the peer's one render of the same region.
 //
 // Goals: a drag step within 16 ms, a hit test within 1 ms, a full repaint
 // within 30 ms, copy and paste of all within 100 ms; each step no slower
-// than the peer's (compare the medians of --benchmark_repetitions runs).
+// than the peer's (compare the medians of --benchmark_repetitions runs); a
+// partial repaint no slower than a full one (ratio_full <= 1) nor than the
+// peer's (ratio_peer <= 1).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -350,5 +356,78 @@ void BM_PeerMoveRepaintStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PeerMoveRepaintStep)->Unit(benchmark::kMillisecond);
+
+// The ten boxes and their twenty links moved, each invalidated by its own
+// rectangle before and after (no padding, so the region is several
+// rectangles), then repainted; a full repaint and the peer's one render of
+// the same region clipped to it, timed in turn in the same iterations so
+// that all three see the same load. The counters are medians in ms.
+void BM_EditRegionRepaint(benchmark::State& state) {
+    Drawing d;
+    Scene s;
+    TGrfEditComp* root = d.canvas->GetRoot();
+    const auto link = [&](int i) { return static_cast<TBenchLink*>(root->GetComponent(N + i)); };
+    const auto own = [&](IGraphView& v) {
+        TSRect r;
+        v.GetInvalidateRect(r);
+        d.canvas->InvalidateRect(r);
+    };
+    // Selected, as a drag leaves them: their rectangles hold their marks.
+    for (int i = 0; i < N; i += 100) d.canvas->SelectComp(*d.boxes[size_t(i)], true);
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count(); };
+    std::vector<double> region, full, peer;
+    int rects = 0, step = 0;
+    for (auto _ : state) {
+        const float dx = (++step & 1) ? 10 : -10;
+        for (int i = 0; i < N; i += 100) {
+            TBenchBox* b = d.boxes[size_t(i)];
+            TBenchLink* out = link(i);
+            TBenchLink* in = link((i + N - 1) % N);
+            for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out),
+                                  static_cast<IGraphView*>(in)})
+                own(*v);
+            b->Move(b->GetX() + dx, b->GetY());
+            out->P[0] = in->P[1] = TSPoint{b->GetX(), b->GetY()};
+            for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out),
+                                  static_cast<IGraphView*>(in)})
+                own(*v);
+            s.Move(i, dx);
+        }
+        const QRegion changed = d.canvas->DirtyRegion();
+        rects = int(changed.rectCount());
+        Clock::time_point t0 = Clock::now();
+        d.canvas->Update();
+        region.push_back(ms(Clock::now() - t0));
+
+        d.canvas->Invalidate();
+        t0 = Clock::now();
+        d.canvas->Update();
+        full.push_back(ms(Clock::now() - t0));
+
+        t0 = Clock::now();
+        {
+            const QRect all = changed.boundingRect();
+            QPainter p(&s.image);
+            p.setClipRegion(changed);
+            p.fillRect(all, Qt::white);
+            s.scene.render(&p, QRectF(all), QRectF(all));
+        }
+        peer.push_back(ms(Clock::now() - t0));
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double r = median(region), f = median(full), p = median(peer);
+    state.counters["region_ms"] = r;
+    state.counters["full_ms"] = f;
+    state.counters["peer_ms"] = p;
+    state.counters["rects"] = rects;
+    state.counters["ratio_full"] = f > 0 ? r / f : 0;
+    state.counters["ratio_peer"] = p > 0 ? r / p : 0;
+}
+BENCHMARK(BM_EditRegionRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
