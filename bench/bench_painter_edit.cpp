@@ -361,7 +361,7 @@ BENCHMARK(BM_PeerMoveRepaintStep)->Unit(benchmark::kMillisecond);
 // rectangle before and after (no padding, so the region is several
 // rectangles), then repainted; a full repaint and the peer's one render of
 // the same region clipped to it, timed in turn in the same iterations so
-// that all three see the same load. The counters are medians in ms.
+// that all three see the same load. The counters are medians (times in ms).
 void BM_EditRegionRepaint(benchmark::State& state) {
     Drawing d;
     Scene s;
@@ -377,9 +377,19 @@ void BM_EditRegionRepaint(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count(); };
     std::vector<double> region, full, peer;
+    const auto repaintAll = [&] {
+        d.canvas->Invalidate();
+        const Clock::time_point t0 = Clock::now();
+        d.canvas->Update();
+        full.push_back(ms(Clock::now() - t0));
+    };
     int rects = 0, step = 0;
     for (auto _ : state) {
         const float dx = (++step & 1) ? 10 : -10;
+        // The full repaint before and after the partial one in turn, so that
+        // neither meets the caches the other left.
+        const bool allFirst = step & 2;
+        if (allFirst) repaintAll();
         for (int i = 0; i < N; i += 100) {
             TBenchBox* b = d.boxes[size_t(i)];
             TBenchLink* out = link(i);
@@ -392,19 +402,15 @@ void BM_EditRegionRepaint(benchmark::State& state) {
             for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out),
                                   static_cast<IGraphView*>(in)})
                 own(*v);
-            s.Move(i, dx);
         }
         const QRegion changed = d.canvas->DirtyRegion();
         rects = int(changed.rectCount());
         Clock::time_point t0 = Clock::now();
         d.canvas->Update();
         region.push_back(ms(Clock::now() - t0));
+        if (!allFirst) repaintAll();
 
-        d.canvas->Invalidate();
-        t0 = Clock::now();
-        d.canvas->Update();
-        full.push_back(ms(Clock::now() - t0));
-
+        for (int i = 0; i < N; i += 100) s.Move(i, dx);
         t0 = Clock::now();
         {
             const QRect all = changed.boundingRect();
@@ -420,13 +426,19 @@ void BM_EditRegionRepaint(benchmark::State& state) {
         std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
         return v[v.size() / 2];
     };
-    const double r = median(region), f = median(full), p = median(peer);
-    state.counters["region_ms"] = r;
-    state.counters["full_ms"] = f;
-    state.counters["peer_ms"] = p;
+    // The ratios are taken step by step, each between neighbours in time,
+    // so that a busy machine slows both sides alike.
+    std::vector<double> byFull, byPeer;
+    for (size_t k = 0; k < region.size() && k < full.size() && k < peer.size(); ++k) {
+        if (full[k] > 0) byFull.push_back(region[k] / full[k]);
+        if (peer[k] > 0) byPeer.push_back(region[k] / peer[k]);
+    }
+    state.counters["region_ms"] = median(region);
+    state.counters["full_ms"] = median(full);
+    state.counters["peer_ms"] = median(peer);
     state.counters["rects"] = rects;
-    state.counters["ratio_full"] = f > 0 ? r / f : 0;
-    state.counters["ratio_peer"] = p > 0 ? r / p : 0;
+    state.counters["ratio_full"] = median(byFull);
+    state.counters["ratio_peer"] = median(byPeer);
 }
 BENCHMARK(BM_EditRegionRepaint)->Unit(benchmark::kMillisecond);
 
