@@ -3,11 +3,15 @@
 // links following and the backing image brought up to date, a hit test, a
 // full repaint, copy and paste of all 2,000; the ten boxes moved with their
 // links and the changed area repainted; and the peer doing the same two
-// steps on a plain QGraphicsScene (see below).
+// steps on a plain QGraphicsScene (see below). The last step repaints the
+// moved components' own rectangles, a region of several rectangles, against
+// a full repaint and against the peer's one render of the same region.
 //
 // Goals: a drag step within 16 ms, a hit test within 1 ms, a full repaint
 // within 30 ms, copy and paste of all within 100 ms; each step no slower
-// than the peer's (compare the medians of --benchmark_repetitions runs).
+// than the peer's (compare the medians of --benchmark_repetitions runs); a
+// partial repaint no slower than a full one (ratio_full <= 1) nor than the
+// peer's (ratio_peer <= 1).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -350,5 +356,90 @@ void BM_PeerMoveRepaintStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PeerMoveRepaintStep)->Unit(benchmark::kMillisecond);
+
+// The ten boxes and their twenty links moved, each invalidated by its own
+// rectangle before and after (no padding, so the region is several
+// rectangles), then repainted; a full repaint and the peer's one render of
+// the same region clipped to it, timed in turn in the same iterations so
+// that all three see the same load. The counters are medians (times in ms).
+void BM_EditRegionRepaint(benchmark::State& state) {
+    Drawing d;
+    Scene s;
+    TGrfEditComp* root = d.canvas->GetRoot();
+    const auto link = [&](int i) { return static_cast<TBenchLink*>(root->GetComponent(N + i)); };
+    const auto own = [&](IGraphView& v) {
+        TSRect r;
+        v.GetInvalidateRect(r);
+        d.canvas->InvalidateRect(r);
+    };
+    // Selected, as a drag leaves them: their rectangles hold their marks.
+    for (int i = 0; i < N; i += 100) d.canvas->SelectComp(*d.boxes[size_t(i)], true);
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count(); };
+    std::vector<double> region, full, peer;
+    const auto repaintAll = [&] {
+        d.canvas->Invalidate();
+        const Clock::time_point t0 = Clock::now();
+        d.canvas->Update();
+        full.push_back(ms(Clock::now() - t0));
+    };
+    int rects = 0, step = 0;
+    for (auto _ : state) {
+        const float dx = (++step & 1) ? 10 : -10;
+        // The full repaint before and after the partial one in turn, so that
+        // neither meets the caches the other left.
+        const bool allFirst = step & 2;
+        if (allFirst) repaintAll();
+        for (int i = 0; i < N; i += 100) {
+            TBenchBox* b = d.boxes[size_t(i)];
+            TBenchLink* out = link(i);
+            TBenchLink* in = link((i + N - 1) % N);
+            for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out),
+                                  static_cast<IGraphView*>(in)})
+                own(*v);
+            b->Move(b->GetX() + dx, b->GetY());
+            out->P[0] = in->P[1] = TSPoint{b->GetX(), b->GetY()};
+            for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out),
+                                  static_cast<IGraphView*>(in)})
+                own(*v);
+        }
+        const QRegion changed = d.canvas->DirtyRegion();
+        rects = int(changed.rectCount());
+        Clock::time_point t0 = Clock::now();
+        d.canvas->Update();
+        region.push_back(ms(Clock::now() - t0));
+        if (!allFirst) repaintAll();
+
+        for (int i = 0; i < N; i += 100) s.Move(i, dx);
+        t0 = Clock::now();
+        {
+            const QRect all = changed.boundingRect();
+            QPainter p(&s.image);
+            p.setClipRegion(changed);
+            p.fillRect(all, Qt::white);
+            s.scene.render(&p, QRectF(all), QRectF(all));
+        }
+        peer.push_back(ms(Clock::now() - t0));
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    // The ratios are taken step by step, each between neighbours in time,
+    // so that a busy machine slows both sides alike.
+    std::vector<double> byFull, byPeer;
+    for (size_t k = 0; k < region.size() && k < full.size() && k < peer.size(); ++k) {
+        if (full[k] > 0) byFull.push_back(region[k] / full[k]);
+        if (peer[k] > 0) byPeer.push_back(region[k] / peer[k]);
+    }
+    state.counters["region_ms"] = median(region);
+    state.counters["full_ms"] = median(full);
+    state.counters["peer_ms"] = median(peer);
+    state.counters["rects"] = rects;
+    state.counters["ratio_full"] = median(byFull);
+    state.counters["ratio_peer"] = median(byPeer);
+}
+BENCHMARK(BM_EditRegionRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

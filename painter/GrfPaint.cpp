@@ -415,14 +415,41 @@ void TGraphPaint::EndInvalidate() {
     }
 }
 
+namespace {
+int64_t Area(const QRect& r) { return int64_t(r.width()) * r.height(); }
+int64_t Area(const QRegion& g) {
+    int64_t a = 0;
+    for (const QRect& r : g) a += Area(r);
+    return a;
+}
+}  // namespace
+
+QRegion TGraphPaint::RepaintRegion(const QRegion& dirty) const {
+    // A clip of several rectangles costs the painter more per figure than
+    // one; a region that fills three quarters of its bounding box is
+    // repainted as that box, and one that fills three quarters of the
+    // control as the whole control, which skips the per-component test of
+    // what meets it. Either way no partial repaint costs more than a full
+    // one.
+    QRegion r = dirty;
+    const QRect box = r.boundingRect();
+    if (r.rectCount() > 1 && 4 * Area(r) >= 3 * Area(box)) r = QRegion(box);
+    if (4 * Area(r) >= 3 * Area(rect())) r = QRegion(rect());
+    return r;
+}
+
 void TGraphPaint::RepaintDirty() {
     EnsureImage();
-    QRegion all = dirtyErase_.united(dirtyKeep_);
-    if (all.isEmpty() || image_.isNull()) {
+    const QRegion dirty = dirtyErase_.united(dirtyKeep_);
+    if (dirty.isEmpty() || image_.isNull()) {
         dirtyErase_ = dirtyKeep_ = QRegion();
         return;
     }
-    const QRegion erase = dirtyErase_;
+    // What is added to the dirty region is erased and painted afresh, as a
+    // full repaint paints it.
+    const QRegion all = RepaintRegion(dirty);
+    QRegion erase = dirtyErase_;
+    if (all != dirty) erase = dirtyKeep_.isEmpty() ? all : all.subtracted(dirtyKeep_.subtracted(dirtyErase_));
     dirtyErase_ = dirtyKeep_ = QRegion();
     // Erase, clip and draw on the one canvas Paint draws on: a surface
     // handed a canvas paints there.

@@ -286,6 +286,9 @@ protected:
 private:
     void PaintGrids(TCanvas& c);
     void RepaintDirty();
+    // The region to repaint for a dirty one: the same, or a wider one that
+    // costs less to paint.
+    QRegion RepaintRegion(const QRegion& dirty) const;
     void EnsureImage();
     void Dirty(const QRect& r, bool erase);
     void ScrollImage(int32_t dx, int32_t dy);

@@ -1041,6 +1041,32 @@ TEST_F(EditCanvas, RepaintingOneBoxsAreaPaintsNoOtherComponent) {
     EXPECT_EQ(c->Paints, pc + 1);  // only the full repaint
 }
 
+// A dirty region of several rectangles far apart, crossed by thin links and
+// holding a box that moved behind the canvas's back and a selected box's
+// inverted marks: the partial repaint leaves what a full one paints.
+TEST_F(EditCanvas, ARepaintOfSeveralRectanglesLeavesWhatAFullOneDoes) {
+    TTestBox* a = Box(30, 30);
+    TTestBox* b = Box(200, 120);
+    Link(TSPoint{0, 0}, TSPoint{299, 199});
+    Link(TSPoint{10, 190}, TSPoint{290, 5});
+    Link(TSPoint{0, 100}, TSPoint{300, 100});
+    Link(TSPoint{150, 0}, TSPoint{150, 200});
+    canvas->SelectComp(*b, true);
+    canvas->Invalidate();
+    const QImage before = Shot();
+    canvas->InvalidateComp(*a);
+    a->Move(120, 90);
+    canvas->InvalidateComp(*a);
+    canvas->InvalidateComp(*b);
+    canvas->InvalidateRect(TSRect{60, 35, 75, 55});   // on the diagonal
+    canvas->InvalidateRect(TSRect{230, 40, 250, 60});  // where two links cross
+    ASSERT_GT(canvas->DirtyRegion().rectCount(), 4);
+    const QImage partial = Shot();
+    EXPECT_NE(partial, before);
+    canvas->Invalidate();
+    EXPECT_EQ(Shot(), partial);
+}
+
 TEST_F(EditCanvas, AGrownCanvasPaintsWhatItNowShows) {
     canvas->resize(100, 100);
     TTestBox* far = Box(200, 150);

@@ -365,3 +365,46 @@ TEST_F(GraphPaintView, BatchedInvalidationKeepsEachErase) {
     EXPECT_EQ(Px(50, 10), 0x000000u);  // repainted without erasing
     EXPECT_EQ(Px(30, 10), 0x000000u);
 }
+
+// A dirty region of several rectangles that fills three quarters of its
+// bounding box is painted under that box alone (one rectangle is cheaper to clip to); the
+// area added is erased and painted as a full repaint paints it, a part not
+// to be erased stays. A sparse region stays as it is; one that fills most
+// of the surface becomes the whole surface.
+TEST_F(GraphPaintView, ADenseRegionIsRepaintedAsItsBoxASparseOneAsItIs) {
+    box->OnPaint = [](TGraphPaint* p) {
+        p->DefPen(psClear, clBlack, 0);
+        p->DefBrush(bsSolid, clBlack);
+        p->Canvas().FillRect(TRect{0, 0, 200, 100});
+    };
+    box->Invalidate();
+    box->Update();
+    std::vector<QRegion> clips;
+    box->OnPaint = [&](TGraphPaint* p) {
+        const QRegion* c = p->Canvas().ClipRegion();
+        clips.push_back(c ? *c : QRegion());
+    };
+    box->InvalidateRect(SRect(0, 0, 40, 20));
+    box->InvalidateRect(SRect(10, 20, 60, 40));
+    box->InvalidateRectEx(SRect(40, 0, 60, 10), false);
+    ASSERT_EQ(box->DirtyRegion().rectCount(), 3);
+    box->Update();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0], QRegion(0, 0, 60, 40));
+    EXPECT_EQ(Px(10, 10), 0xFFFFFFu);   // dirty, erased
+    EXPECT_EQ(Px(5, 30), 0xFFFFFFu);    // added, erased
+    EXPECT_EQ(Px(50, 15), 0xFFFFFFu);
+    EXPECT_EQ(Px(50, 5), 0x000000u);    // not to be erased
+    EXPECT_EQ(Px(100, 50), 0x000000u);  // outside the box
+    box->InvalidateRect(SRect(100, 0, 110, 10));
+    box->InvalidateRect(SRect(150, 80, 160, 90));
+    box->Update();
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[1], QRegion(100, 0, 10, 10).united(QRegion(150, 80, 10, 10)));
+    EXPECT_EQ(Px(100, 50), 0x000000u);
+    box->InvalidateRect(SRect(0, 0, 200, 80));
+    box->Update();
+    ASSERT_EQ(clips.size(), 3u);
+    EXPECT_EQ(clips[2], QRegion(0, 0, 200, 100));
+    EXPECT_EQ(Px(100, 90), 0xFFFFFFu);
+}

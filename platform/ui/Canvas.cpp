@@ -407,23 +407,53 @@ void DirectSegment(TPoint a, TPoint b, const TRect& clip, uchar* bits, qsizetype
 
 }  // namespace
 
+void TCanvas::DirectClip(const TRect& clip, std::vector<TRect>& parts) const {
+    // The painter's clip is the canvas's region, perhaps cut to a rectangle
+    // (clip is its bounding box): each of the region's rectangles cut to
+    // clip, so that every pixel lies in one part only.
+    parts.clear();
+    const auto add = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+        const TRect c{std::max({l, clip.Left, 0}), std::max({t, clip.Top, 0}),
+                      std::min({r, clip.Right, image_->width()}), std::min({b, clip.Bottom, image_->height()})};
+        if (!c.IsEmpty()) parts.push_back(c);
+    };
+    if (!clip_ || clip_->rectCount() <= 1) {
+        add(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+        return;
+    }
+    for (const QRect& q : *clip_) add(q.left(), q.top(), q.left() + q.width(), q.top() + q.height());
+}
+
 bool TCanvas::DirectLines(std::span<const TPoint> points, bool closed, const TRect& clip) {
     QRgb cx = 0, ca = 0, co = 0;
     if (points.size() < 2 || !image_ || borrowed_ || !own_ || !own_->isActive() || !own_->transform().isIdentity() ||
-        Pen.Width > 1 || Pen.Style != psSolid || (clip_ && clip_->rectCount() > 1) ||
+        Pen.Width > 1 || Pen.Style != psSolid ||
         (image_->format() != QImage::Format_RGB32 && image_->format() != QImage::Format_ARGB32 &&
          image_->format() != QImage::Format_ARGB32_Premultiplied) ||
         !PixelOp(Pen.Mode, PenColor().rgb() & 0xFFFFFF, cx, ca, co))
         return false;
     // Thin solid lines straight into the pixels: the painter's per-call
-    // cost dwarfs the pixels of a line.
-    const TRect c{std::max(clip.Left, 0), std::max(clip.Top, 0), std::min(clip.Right, image_->width()),
-                  std::min(clip.Bottom, image_->height())};
+    // cost dwarfs the pixels of a line. Under a clip of several rectangles
+    // each segment is drawn in each rectangle it meets.
+    DirectClip(clip, parts_);
     uchar* bits = image_->bits();
     const qsizetype bpl = image_->bytesPerLine();
     const size_t n = points.size();
     const size_t segments = closed ? n : n - 1;
-    for (size_t k = 0; k < segments; ++k) DirectSegment(points[k], points[(k + 1) % n], c, bits, bpl, ca, co, cx);
+    if (parts_.size() == 1) {
+        for (size_t k = 0; k < segments; ++k)
+            DirectSegment(points[k], points[(k + 1) % n], parts_[0], bits, bpl, ca, co, cx);
+        return true;
+    }
+    for (size_t k = 0; k < segments; ++k) {
+        const TPoint a = points[k], b = points[(k + 1) % n];
+        const int32_t l = std::min(a.X, b.X), t = std::min(a.Y, b.Y), r = std::max(a.X, b.X), bt = std::max(a.Y, b.Y);
+        for (const TRect& c : parts_) {
+            if (c.Top > bt) break;  // the rectangles run down in bands
+            if (c.Bottom <= t || c.Right <= l || c.Left > r) continue;
+            DirectSegment(a, b, c, bits, bpl, ca, co, cx);
+        }
+    }
     return true;
 }
 
@@ -842,17 +872,19 @@ void TCanvas::SetPixels(std::span<const TPoint> points, TColor color) {
     QPainter* p = Painter();
     if (!p || points.empty()) return;
     const TRect clip = ClipRect();
-    if (image_ && !borrowed_ && p->transform().isIdentity() && (!clip_ || clip_->rectCount() <= 1) &&
+    if (image_ && !borrowed_ && p->transform().isIdentity() &&
         (image_->format() == QImage::Format_RGB32 || image_->format() == QImage::Format_ARGB32 ||
          image_->format() == QImage::Format_ARGB32_Premultiplied)) {
         // Straight into the pixels: the painter adds nothing to a copy.
         const QRgb c = ColorToQColor(color).rgba();
-        const TRect r{std::max(clip.Left, 0), std::max(clip.Top, 0), std::min(clip.Right, image_->width()),
-                      std::min(clip.Bottom, image_->height())};
+        DirectClip(clip, parts_);
         uchar* bits = image_->bits();
         const qsizetype bpl = image_->bytesPerLine();
         for (const TPoint& q : points) {
-            if (q.X < r.Left || q.X >= r.Right || q.Y < r.Top || q.Y >= r.Bottom) continue;
+            const bool in = std::any_of(parts_.begin(), parts_.end(), [&](const TRect& r) {
+                return q.X >= r.Left && q.X < r.Right && q.Y >= r.Top && q.Y < r.Bottom;
+            });
+            if (!in) continue;
             reinterpret_cast<QRgb*>(bits + qsizetype(q.Y) * bpl)[q.X] = c;
             Touch(q.X, q.Y, int64_t(q.X) + 1, int64_t(q.Y) + 1);
         }

@@ -196,6 +196,9 @@ private:
     // Thin solid lines written into an image surface; false when the pen,
     // surface or clip needs the painter.
     bool DirectLines(std::span<const TPoint> points, bool closed, const TRect& clip);
+    // The rectangles pixels may be written to directly on the image: the
+    // clip region's, cut to clip (the painter's clip box) and the image.
+    void DirectClip(const TRect& clip, std::vector<TRect>& parts) const;
     void Touch(int64_t left, int64_t top, int64_t right, int64_t bottom);
     void ApplyClip(QPainter& p) const;
     QFont TextFont() const;
@@ -221,6 +224,7 @@ private:
     QPainter* borrowed_ = nullptr;
     // The pixels of one thin line, kept for the next call.
     std::vector<QPoint> on_, off_;
+    std::vector<TRect> parts_;
 
     struct State {
         TPen Pen;

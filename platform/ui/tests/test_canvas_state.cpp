@@ -60,6 +60,53 @@ TEST(CanvasState, DirectLinesMatchThePainterAndXorTwice) {
     EXPECT_EQ(Art(x), Art(Blank(40, 30)));
 }
 
+// Under a clip of several rectangles (bands, a hole, a row on a band's top
+// edge) thin lines and pixels go into the image rectangle by rectangle:
+// exactly the pixels the painter draws under that clip, none outside it,
+// and in XOR each pixel once.
+TEST(CanvasState, DirectLinesUnderAClipOfSeveralRectangles) {
+    QRegion clip = QRegion(2, 1, 14, 9).united(QRegion(22, 1, 14, 9)).united(QRegion(6, 12, 28, 6));
+    clip = clip.united(QRegion(0, 20, 40, 8)).subtracted(QRegion(16, 22, 6, 4));
+    ASSERT_GT(clip.rectCount(), 4);
+    const TPoint pts[] = {{-5, 2}, {37, 29}, {3, 25}, {39, 0}, {20, 14}, {0, 12}, {40, 12}, {30, 30}, {30, -1}};
+    const TPoint dots[] = {{3, 1}, {1, 1}, {16, 5}, {20, 24}, {8, 21}, {39, 27}};
+    const auto draw = [&](TCanvas& c, TPenMode mode) {
+        c.SelectClipRgn(&clip);
+        c.Pen.Mode = mode;
+        c.Pen.Color = clRed;
+        c.Polyline(pts);
+        c.MoveTo(0, 19), c.LineTo(40, 19);  // between two bands: nothing
+        c.MoveTo(1, 27), c.LineTo(39, 21);
+        if (mode == pmCopy) c.SetPixels(dots, clBlue);
+    };
+    for (TPenMode mode : {pmCopy, pmXor}) {
+        SCOPED_TRACE(int(mode));
+        QImage direct = Blank(40, 30), painted = Blank(40, 30);
+        {
+            TCanvas c(&direct);
+            draw(c, mode);
+        }
+        {
+            QPainter p(&painted);
+            TCanvas c(&p);  // a borrowed painter never takes the direct path
+            draw(c, mode);
+        }
+        EXPECT_EQ(Art(direct), Art(painted));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (!clip.contains(QPoint(x, y))) {
+                    ASSERT_EQ(direct.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+                }
+        EXPECT_NE(Art(direct), Art(Blank(40, 30)));
+        if (mode == pmXor) {
+            TCanvas c(&direct);
+            draw(c, mode);
+            c.EndPaint();
+            EXPECT_EQ(Art(direct), Art(Blank(40, 30)));
+        }
+    }
+}
+
 TEST(CanvasState, TouchedTextBackgroundAndRoundRect) {
     QImage im = Blank(60, 30);
     TCanvas c(&im);
