@@ -154,6 +154,12 @@ public:
     std::string LinksFileName() const;
 
 private:
+    // FindEnd, else the last line when it holds nothing but "}"; else -1.
+    int EndLine() const;
+    // EndLine, else the line of the brace that closes the document, which
+    // a line holding more than that brace is split to give; -1 when the
+    // document is left open.
+    int ClosingLine();
     // The line after the topic whose "#" line is at index first.
     int TopicEnd(int first) const;
     // Replaces count lines at first, keeping the topic index in step.
@@ -182,9 +188,10 @@ public:
     TIDocumentation* Documentation = nullptr;  // not owned
     TDocumentationType DocumentationType = dtRTF;
 
-    // Takes the project's lock ("<hpj>.lock", held while the project lives),
-    // waiting at most LockTimeoutMs: another run holding it longer raises
-    // "The project ... is in use".
+    // Takes the lock of the project's folder (".helpdoc.lock" in it, held
+    // while the project lives, never through a link), waiting at most
+    // LockTimeoutMs: another run holding it longer raises "The project ...
+    // is in use".
     void LoadHelpProject(const std::string& hpj);
     int LockTimeoutMs = 60000;
     void SaveHelpProject();
@@ -208,8 +215,21 @@ public:
     std::string PathOf(const std::string& file) const;
     // A path as Files holds it.
     std::string EntryOf(const std::string& path) const;
-    // The links document: "help-links.rtf" beside the project.
+    // The links document beside the project: "help-links.rtf" when Files
+    // lists it (as Files spells it), else named after the project
+    // ("B.hpj": "B-links.rtf"), so that projects of one folder keep theirs.
     std::string LinksDocumentName() const;
+    // The path, or when nothing has that name, the one entry of its folder
+    // whose name differs from it only in letter case; "" when several do,
+    // which go to several. A folder is read once (LoadHelpProject forgets
+    // what was read).
+    std::string FindFile(const std::string& path, std::vector<std::string>* several = nullptr) const;
+    // The file of an entry of Files as FindFile finds it, when the link
+    // pass may read and rewrite it; else "" and why not.
+    std::string EntryPath(const std::string& entry, std::string* why = nullptr) const;
+    // The unit's .rtf as FindFile finds it; raises when that is ambiguous
+    // or leads outside the project's folder.
+    std::string UnitDocumentationName(const std::string& unitName) const;
     // The context of a documented interface, object or class by name, else "".
     std::string ContextOfName(std::string_view name) const;
 
@@ -273,7 +293,8 @@ private:
     std::string NotInProject(const std::string& entry) const;
     mutable std::unordered_map<std::string, std::string> inProject_;
     std::unique_ptr<TFileLock> lock_;
-    std::string lockedProject_;
+    // Names in a folder by lower-case name, for FindFile; by folder.
+    mutable std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> listings_;
     void ExpandMarker(std::string& line, const std::string& context, TIDocumentation& links);
 };
 

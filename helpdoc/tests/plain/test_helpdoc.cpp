@@ -61,7 +61,7 @@ protected:
         map.LoadFromFile(Path("Help.map"));
         for (const std::string& l : map.Strings()) c.insert(l.substr(0, l.find('=')));
         TStringList links;
-        links.LoadFromFile(Path("help-links.rtf"));
+        links.LoadFromFile(Path("Help-links.rtf"));
         for (const std::string& l : links.Strings())
             if (l.rfind("#{\\footnote # ", 0) == 0) c.insert(l.substr(14, l.find('}') - 14));
         return c;
@@ -116,8 +116,8 @@ std::string Unrtf(const std::string& mode, const std::string& file) {
 TEST_F(HelpDocTest, GeneratesTheGoldenProject) {
     Generate({"Chain.pas", "Cycle.pas"});
     const auto files = Snapshot();
-    const std::vector<std::string> expected = {"Chain.lnk", "Chain.rtf", "Cycle.lnk", "Cycle.rtf",
-                                               "Help.fls",  "Help.map",  "help-links.rtf"};
+    const std::vector<std::string> expected = {"Chain.lnk",      "Chain.rtf", "Cycle.lnk", "Cycle.rtf",
+                                               "Help-links.rtf", "Help.fls",  "Help.map"};
     std::vector<std::string> names;
     for (const auto& f : files) names.push_back(f.first);
     EXPECT_EQ(names, expected);
@@ -158,7 +158,7 @@ TEST_F(HelpDocTest, DeclarationsAreEscapedAndListed) {
 
 TEST_F(HelpDocTest, HierarchyRootFirstAndCyclesEnd) {
     Generate({"Chain.pas", "Cycle.pas"});
-    const std::string links = Read("help-links.rtf");
+    const std::string links = Read("Help-links.rtf");
     const auto h = Topic(links, "krVCL_TC_Class.Hierarchy");
     const std::vector<std::string> body(h.begin() + 3, h.end() - 2);
     EXPECT_EQ(body, (std::vector<std::string>{
@@ -225,7 +225,7 @@ TEST_F(HelpDocTest, PassKeepsLinksAndMapsAContextOnce) {
     size_t n = 0;
     for (const std::string& l : LinesOf(Read("Help.map"))) n += l.rfind("krVCL_TForm1_Class=", 0) == 0;
     EXPECT_EQ(n, 1u);
-    EXPECT_EQ(LinesOf(Read("Help.fls")), (std::vector<std::string>{"One.rtf", "Two.rtf", "help-links.rtf"}));
+    EXPECT_EQ(LinesOf(Read("Help.fls")), (std::vector<std::string>{"One.rtf", "Two.rtf", "Help-links.rtf"}));
 }
 
 TEST_F(HelpDocTest, TopicsAreFoundByTheirWholeContext) {
@@ -327,7 +327,7 @@ TEST_F(HelpDocTest, ExistingUnitFilesAreLoadedNeverReplaced) {
     fs::remove(Path("Help.fls"));
     Generate({"Chain.pas"});
     EXPECT_TRUE(Has(Topic(Read("Chain.rtf"), "krVCL_TC::Save_Method"), "Writes the shape to Path."));
-    EXPECT_EQ(LinesOf(Read("Help.fls")), (std::vector<std::string>{"Chain.rtf", "help-links.rtf"}));
+    EXPECT_EQ(LinesOf(Read("Help.fls")), (std::vector<std::string>{"Chain.rtf", "Help-links.rtf"}));
     // A second project in the folder lists nothing of the first.
     {
         TIHelpProject other;
@@ -335,15 +335,15 @@ TEST_F(HelpDocTest, ExistingUnitFilesAreLoadedNeverReplaced) {
         DocumentUnits(other, {Path("Chain.pas")});
     }
     EXPECT_TRUE(Has(Topic(Read("Chain.rtf"), "krVCL_TC::Save_Method"), "Writes the shape to Path."));
-    EXPECT_EQ(LinesOf(Read("Other.fls")), (std::vector<std::string>{"Chain.rtf", "help-links.rtf"}));
+    EXPECT_EQ(LinesOf(Read("Other.fls")), (std::vector<std::string>{"Chain.rtf", "Other-links.rtf"}));
     // A file of the unit's name that is no RTF is refused and kept.
     Write("Cycle.rtf", "My notes on Cycle.\n");
     EXPECT_EQ(Message([&] { Generate({"Cycle.pas"}); }), "Cycle.rtf is not a documentation file");
     EXPECT_EQ(Read("Cycle.rtf"), "My notes on Cycle.\n");
     fs::remove(Path("Cycle.rtf"));
-    Write("help-links.rtf", "{\\rt");
-    EXPECT_EQ(Message([&] { Generate({"Chain.pas"}); }), "help-links.rtf is not a documentation file");
-    EXPECT_EQ(Read("help-links.rtf"), "{\\rt");
+    Write("Help-links.rtf", "{\\rt");
+    EXPECT_EQ(Message([&] { Generate({"Chain.pas"}); }), "Help-links.rtf is not a documentation file");
+    EXPECT_EQ(Read("Help-links.rtf"), "{\\rt");
 }
 
 TEST_F(HelpDocTest, LinkPassRewritesOnlyTheProjectsRtfFiles) {
@@ -376,7 +376,7 @@ TEST_F(HelpDocTest, LinkPassRewritesOnlyTheProjectsRtfFiles) {
 TEST_F(HelpDocTest, RunsOfOneProjectTakeTurns) {
     // Held by another run: a run that may not wait fails at once.
     {
-        TFileLock held(Path("Help.hpj"));
+        TFileLock held(TFileLock::TLockFile{Path(".helpdoc.lock")}, 0);
         ASSERT_TRUE(held.Locked());
         TIHelpProject project;
         project.LockTimeoutMs = 0;
@@ -407,7 +407,7 @@ TEST_F(HelpDocTest, RunsOfOneProjectTakeTurns) {
     EXPECT_EQ(errors[0], "(nothing raised)");
     EXPECT_EQ(errors[1], "(nothing raised)");
     const auto files = LinesOf(Read("Help.fls"));
-    const std::string links = Read("help-links.rtf");
+    const std::string links = Read("Help-links.rtf");
     for (const auto& list : units)
         for (const std::string& u : list) {
             const std::string name = fs::path(u).stem().string();
@@ -461,7 +461,7 @@ TEST_F(HelpDocTest, OverloadsShareATopicAndRemovedItemsLeaveTheLinks) {
     size_t topics = 0;
     for (const std::string& l : LinesOf(rtf)) topics += l == "#{\\footnote # krVCL_TO::Create_Method}";
     EXPECT_EQ(topics, 1u);
-    const auto popup = Topic(Read("help-links.rtf"), "krVCL_TO_Class.Methods");
+    const auto popup = Topic(Read("Help-links.rtf"), "krVCL_TO_Class.Methods");
     size_t lines = 0;
     for (const std::string& l : popup) lines += l.find("\\v krVCL_TO::Create_Method>main") != std::string::npos;
     EXPECT_EQ(lines, 1u);
@@ -479,9 +479,9 @@ TEST_F(HelpDocTest, OverloadsShareATopicAndRemovedItemsLeaveTheLinks) {
     rtf = Read("Over.rtf");
     EXPECT_TRUE(Has(Topic(rtf, "krVCL_TO::Gone_Method"), "Was here once."));
     EXPECT_EQ(rtf.find("\\v krVCL_TGone_Class>main"), std::string::npos);
-    for (const char* file : {"Over.lnk", "Help.map", "help-links.rtf"})
+    for (const char* file : {"Over.lnk", "Help.map", "Help-links.rtf"})
         for (const char* gone : {"TGone", "Gone_Method"}) EXPECT_EQ(Read(file).find(gone), std::string::npos) << file << " " << gone;
-    EXPECT_FALSE(Topic(Read("help-links.rtf"), "krVCL_TO_Class.Methods").empty());
+    EXPECT_FALSE(Topic(Read("Help-links.rtf"), "krVCL_TO_Class.Methods").empty());
 }
 
 TEST_F(HelpDocTest, TopicIndexFollowsEveryInsertAndReplacement) {
