@@ -785,7 +785,10 @@ std::string TIHelpProject::NotInProject(const std::string& entry) const {
     }
     const char* const outside = "outside the project's folder";
     if (base_.empty()) return outside;
-    const fs::path file = fs::weakly_canonical(fs::absolute(PathOf(entry), ec), ec);
+    // A link to a file not there yet leads where the file would be made.
+    const std::string target = ResolveFileLinks(PathOf(entry));
+    if (target.empty()) return outside;
+    const fs::path file = fs::weakly_canonical(fs::absolute(target, ec), ec);
     if (ec) return outside;
     const fs::path rel = file.lexically_relative(fs::path(base_));
     if (rel.empty() || *rel.begin() == ".." || rel == ".") return outside;
