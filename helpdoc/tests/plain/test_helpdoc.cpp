@@ -661,9 +661,9 @@ TEST_F(HelpDocTest, UnitFilesAreFoundIgnoringLetterCase) {
         ExpectValidRtf();
     };
     expectOneFile("geometry.rtf", "Move");
-    // The file as the list names it, in capitals.
+    // The file in capitals, as a project made elsewhere has it; the list
+    // names it as it is named.
     fs::rename(Path("geometry.rtf"), Path("GEOMETRY.RTF"));
-    Write("Help.fls", "GEOMETRY.RTF\r\nHelp-links.rtf\r\n");
     src.insert(src.find("  end;"), "    procedure Resize;\n");
     Write("Geometry.pas", src);
     Generate({"Geometry.pas"});
