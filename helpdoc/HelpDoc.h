@@ -3,8 +3,9 @@
 // units written as WinHelp source, one RTF file per unit with one footnoted
 // topic per item, a context map (.map), a file list (.fls) and per-file link
 // records (.lnk); a link pass expands the link markers into jump tables,
-// popup lists and class hierarchies. Text a user writes below a topic's
-// "Description" heading survives regeneration.
+// popup lists and class hierarchies. Text a user writes between a topic's
+// "Description" heading and its end-of-description mark survives
+// regeneration.
 //
 // File names in Files and in the map are relative to the project's folder.
 
