@@ -515,7 +515,18 @@ void TIDocumentation::PutLines(int first, int count, const std::vector<std::stri
     std::vector<std::string> gone;
     for (int k = first; k < first + count; ++k)
         if (IsTopicLine((*Lines)[k])) gone.push_back(LowerCase(TopicContextOf((*Lines)[k])));
+    // The closing line follows too: a document without one would else be
+    // searched whole for each topic.
+    const bool endKept = endKnown_ && endVersion_ == Lines->Version();
+    int lastEnd = -1;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (StartsWith(lines[k], "\\par }")) lastEnd = first + int(k);
     Lines->ReplaceLines(first, count, lines);
+    if (!endKept) endKnown_ = false;
+    else if (end_ >= first + count) end_ += int(lines.size()) - count;
+    else if (lastEnd >= 0) end_ = lastEnd;
+    else if (end_ >= first) endKnown_ = false;  // the closing line went: one before it is searched for
+    endVersion_ = Lines->Version();
     for (const std::string& g : gone)
         if (const auto it = index_.find(g); it != index_.end() && it->second >= first && it->second < first + count)
             index_.erase(it);
@@ -544,10 +555,14 @@ void TIDocumentation::PutLines(int first, int count, const std::vector<std::stri
 }
 
 int TIDocumentation::FindEnd() const {
+    if (endKnown_ && endVersion_ == Lines->Version()) return end_;
     const auto& lines = Lines->Strings();
-    for (size_t i = lines.size(); i-- > 0;)
-        if (StartsWith(lines[i], "\\par }")) return int(i);
-    return -1;
+    end_ = -1;
+    for (size_t i = lines.size(); i-- > 0 && end_ < 0;)
+        if (StartsWith(lines[i], "\\par }")) end_ = int(i);
+    endVersion_ = Lines->Version();
+    endKnown_ = true;
+    return end_;
 }
 
 int TIDocumentation::EndLine() const {

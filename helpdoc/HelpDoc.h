@@ -172,6 +172,10 @@ private:
     mutable bool indexed_ = false;
     // The greatest line in the index (at least), -1 when empty.
     mutable int indexLast_ = -1;
+    // FindEnd's line, for Lines at endVersion_.
+    mutable int end_ = -1;
+    mutable uint64_t endVersion_ = 0;
+    mutable bool endKnown_ = false;
 };
 
 class TIHelpProject : public TPersistent {

@@ -540,6 +540,7 @@ TEST_F(HelpDocTest, TopicIndexFollowsEveryInsertAndReplacement) {
             EXPECT_GE(doc->FindTopic(c), 0) << c;
             EXPECT_EQ(doc->FindTopic(c), fresh->FindTopic(c)) << c;
         }
+        EXPECT_EQ(doc->FindEnd(), fresh->FindEnd());
     };
     put("A", 1);
     put("B", 2);
@@ -563,6 +564,16 @@ TEST_F(HelpDocTest, TopicIndexFollowsEveryInsertAndReplacement) {
     doc->SaveTopic(*t);
     EXPECT_GT(doc->FindTopic("B"), first);
     expectFresh({"A", "B", "C", "D"});
+    // Lines beginning like the closing line, put before it and taken out.
+    for (const char* body : {"\\par } typed", "plain again"}) {
+        auto e = doc->CreateTopic();
+        e->Context = "A";
+        e->CreateTopic();
+        e->Add(body);
+        e->FinishTopic();
+        doc->SaveTopic(*e);
+        expectFresh({"A", "B", "C", "D"});
+    }
 }
 
 TEST_F(HelpDocTest, NewTopicsGoBeforeTheDocumentsClosingBrace) {
