@@ -1252,8 +1252,9 @@ void DocumentUnits(TIHelpProject& project, const std::vector<std::string>& units
     for (const std::string& path : units) {
         const std::string name = ChangeFileExt(ExtractFileName(path), "");
         if (!names.insert(LowerCase(name)).second) throw Exception("Unit " + name + " is given twice");
-        // A unit file that cannot be written is refused before any is.
-        if (TISourceCode::isValidIdent(name)) project.UnitDocumentationName(name);
+        // A unit whose file cannot be written is refused before any is.
+        if (!TISourceCode::isValidIdent(name)) throw Exception("Not a unit name: " + name);
+        project.UnitDocumentationName(name);
     }
     for (const std::string& path : units) {
         TISourceCode src;
@@ -1264,7 +1265,6 @@ void DocumentUnits(TIHelpProject& project, const std::vector<std::string>& units
         src.ParseUnit(list);
         TDocUnit unit;
         unit.Name = ChangeFileExt(ExtractFileName(path), "");
-        if (!TISourceCode::isValidIdent(unit.Name)) throw Exception("Not a unit name: " + unit.Name);
         auto doc = project.GetUnitDocumentation(unit);
         // Overloaded routines share one topic (one context) that lists each
         // declaration, in the order of the source.

@@ -254,6 +254,7 @@ TEST_F(HelpDocTest, TopicsAreFoundByTheirWholeContext) {
     z->FinishTopic();
     doc->SaveTopic(*z);  // absent, no closing line: one is added
     EXPECT_EQ(doc->Lines->Get(doc->Lines->Count() - 1), "\\par }");
+    EXPECT_EQ(doc->FindEnd(), doc->Lines->Count() - 1);
     EXPECT_EQ(doc->FindTopic("krVCL_TZ_Class"), doc->Lines->Count() - 3);
     try {
         doc->LoadTopic("krVCL_None");
@@ -461,6 +462,10 @@ TEST_F(HelpDocTest, BadProjectInputFailsClearlyOrIsIgnored) {
         project.LoadHelpProject(Path("Help.hpj"));
         EXPECT_EQ(Message([&] { DocumentUnits(project, {Path("Chain.pas"), Path("again/chain.pas")}); }),
                   "Unit chain is given twice");
+        // Nor when a later one is no unit.
+        Write("bad-name.pas", "unit x;\n");
+        EXPECT_EQ(Message([&] { DocumentUnits(project, {Path("Chain.pas"), Path("bad-name.pas")}); }),
+                  "Not a unit name: bad-name");
     }
     EXPECT_FALSE(fs::exists(Path("Chain.rtf")));
     EXPECT_FALSE(fs::exists(Path("Help.fls")));
