@@ -304,8 +304,10 @@ private:
 };
 
 // The driver: documents each unit file into the project (loaded from hpj),
-// saves the project and runs the link pass. Raises on bad input: a unit
-// given twice (by name, case ignored) before anything is written.
+// saves the project and runs the link pass. Raises on bad input before
+// anything is written: a unit given twice (by name, case ignored), a file
+// name that is no unit name, a unit's .rtf that UnitDocumentationName
+// refuses. Overloaded routines and methods share a topic.
 void DocumentUnits(TIHelpProject& project, const std::vector<std::string>& units);
 
 }  // namespace velt
