@@ -106,7 +106,7 @@ void DocumentSynthetic(benchmark::State& state, bool chain) {
         state.ResumeTiming();
         Document(dir, unit);
         state.PauseTiming();
-        state.counters["links_MB"] = double(fs::file_size(dir + "/help-links.rtf")) / 1e6;
+        state.counters["links_MB"] = double(fs::file_size(dir + "/Help-links.rtf")) / 1e6;
         fs::remove_all(dir);
         state.ResumeTiming();
     }

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const velt::Exception&) {
         return 0;  // a clear error
     }
-    const std::string links = velt::ReadWholeFile(Folder() + "/help-links.rtf");
+    const std::string links = velt::ReadWholeFile(project.LinksDocumentName());
     if (!velt::helptest::CheckRtf(links).empty()) std::abort();
     if (unitNew && !velt::helptest::CheckRtf(velt::ReadWholeFile(Folder() + "/U.rtf")).empty()) std::abort();
     return 0;

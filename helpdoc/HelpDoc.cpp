@@ -24,6 +24,8 @@ const char* const kFootnoteContext = "#{\\footnote # ";
 const char* const kFootnoteComment = "@{\\footnote @ ";
 const char* const kDescriptionHeading = "\\par \\plain \\f0 \\fs20 \\b Description\\b0";
 const char* const kJoiner = "\r\n\\par ";
+// The lock of a folder's help projects, in the folder.
+const char* const kLockFile = ".helpdoc.lock";
 
 struct KindInfo {
     const char* Context;  // context suffix
@@ -77,12 +79,14 @@ bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 }
 
 std::string ReadDocFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A named pipe opened without waiting for a writer, and refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) FileError("Cannot open file", path, errno);
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
         ::close(fd);
-        FileError("Cannot open file", path, EISDIR);
+        if (S_ISDIR(st.st_mode)) FileError("Cannot open file", path, EISDIR);
+        throw EStreamError("Cannot open file \"" + path + "\": not a regular file");
     }
     std::string s;
     char buf[65536];
@@ -511,7 +515,18 @@ void TIDocumentation::PutLines(int first, int count, const std::vector<std::stri
     std::vector<std::string> gone;
     for (int k = first; k < first + count; ++k)
         if (IsTopicLine((*Lines)[k])) gone.push_back(LowerCase(TopicContextOf((*Lines)[k])));
+    // The closing line follows too: a document without one would else be
+    // searched whole for each topic.
+    const bool endKept = endKnown_ && endVersion_ == Lines->Version();
+    int lastEnd = -1;
+    for (size_t k = 0; k < lines.size(); ++k)
+        if (StartsWith(lines[k], "\\par }")) lastEnd = first + int(k);
     Lines->ReplaceLines(first, count, lines);
+    if (!endKept) endKnown_ = false;
+    else if (end_ >= first + count) end_ += int(lines.size()) - count;
+    else if (lastEnd >= 0) end_ = lastEnd;
+    else if (end_ >= first) endKnown_ = false;  // the closing line went: one before it is searched for
+    endVersion_ = Lines->Version();
     for (const std::string& g : gone)
         if (const auto it = index_.find(g); it != index_.end() && it->second >= first && it->second < first + count)
             index_.erase(it);
@@ -540,15 +555,66 @@ void TIDocumentation::PutLines(int first, int count, const std::vector<std::stri
 }
 
 int TIDocumentation::FindEnd() const {
+    if (endKnown_ && endVersion_ == Lines->Version()) return end_;
     const auto& lines = Lines->Strings();
-    for (size_t i = lines.size(); i-- > 0;)
-        if (StartsWith(lines[i], "\\par }")) return int(i);
+    end_ = -1;
+    for (size_t i = lines.size(); i-- > 0 && end_ < 0;)
+        if (StartsWith(lines[i], "\\par }")) end_ = int(i);
+    endVersion_ = Lines->Version();
+    endKnown_ = true;
+    return end_;
+}
+
+int TIDocumentation::EndLine() const {
+    const int end = FindEnd();
+    if (end >= 0) return end;
+    const auto& lines = Lines->Strings();
+    for (size_t i = lines.size(); i-- > 0;) {
+        const std::string_view t = TrimView(lines[i]);
+        if (!t.empty()) return t == "}" ? int(i) : -1;
+    }
     return -1;
+}
+
+int TIDocumentation::ClosingLine() {
+    const int end = EndLine();
+    if (end >= 0) return end;
+    // The brace that closes the document's outermost group, wherever it
+    // stands: new topics go before it, never after the document's end.
+    const auto& lines = Lines->Strings();
+    int depth = 0, line = -1;
+    size_t col = 0;
+    for (size_t i = 0; i < lines.size() && line < 0; ++i) {
+        const std::string& l = lines[i];
+        for (size_t k = 0; k < l.size(); ++k) {
+            if (l[k] == '\\') {
+                ++k;
+            } else if (l[k] == '{') {
+                ++depth;
+            } else if (l[k] == '}' && depth > 0 && --depth == 0) {
+                line = int(i);
+                col = k;
+                break;
+            }
+        }
+    }
+    if (line < 0) return -1;
+    // The brace goes on a line of its own (a copy: the line is replaced).
+    const std::string l = lines[size_t(line)];
+    if (TrimView(l) == "}") return line;
+    const std::string_view before = std::string_view(l).substr(0, col), after = std::string_view(l).substr(col + 1);
+    std::vector<std::string_view> put;
+    if (!TrimView(before).empty()) put.push_back(before);
+    const int closing = line + int(put.size());
+    put.push_back("}");
+    if (!TrimView(after).empty()) put.push_back(after);
+    PutLines(line, 1, put);
+    return closing;
 }
 
 int TIDocumentation::TopicEnd(int first) const {
     const auto& lines = Lines->Strings();
-    const int end = FindEnd();
+    const int end = EndLine();
     for (int k = first + 1; k < int(lines.size()); ++k) {
         if (IsPageLine(lines[size_t(k)])) return k + 1;
         if (IsTopicLine(lines[size_t(k)]) || k == end) return k;
@@ -567,7 +633,7 @@ void TIDocumentation::SaveTopicLines(std::string_view context, const std::vector
         PutLines(at, TopicEnd(at) - at, lines);
         return;
     }
-    int end = FindEnd();
+    int end = ClosingLine();
     if (end < 0) {
         PutLines(Lines->Count(), 0, {"\\par }"});
         end = Lines->Count() - 1;
@@ -662,19 +728,23 @@ TIHelpProject::~TIHelpProject() {
 }
 
 void TIHelpProject::LoadHelpProject(const std::string& hpj) {
-    // One run at a time: a second would read the file list the first is
-    // about to replace, and one of the two lists would be lost.
-    if (!lock_ || lockedProject_ != hpj) {
+    // One run at a time in a folder: a second would read the file list the
+    // first is about to replace, and the projects of one folder share unit
+    // files.
+    const std::string lockName = ExtractFilePath(hpj) + kLockFile;
+    if (!lock_ || lock_->LockFileName() != lockName) {
         lock_.reset();
-        auto lock = std::make_unique<TFileLock>(hpj, LockTimeoutMs);
+        auto lock = std::make_unique<TFileLock>(TFileLock::TLockFile{lockName}, LockTimeoutMs);
         if (!lock->Locked()) {
             if (lock->Error() == EWOULDBLOCK) throw Exception("The project " + hpj + " is in use");
-            FileError("Cannot create file", lock->LockFileName().empty() ? hpj + ".lock" : lock->LockFileName(),
-                      lock->Error());
+            struct stat st;
+            if (lock->Error() == ELOOP && ::lstat(lockName.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                throw EStreamError("Cannot create file \"" + lockName + "\": it is a symbolic link");
+            FileError("Cannot create file", lockName, lock->Error());
         }
         lock_ = std::move(lock);
-        lockedProject_ = hpj;
     }
+    listings_.clear();
     HelpProjectFileName = hpj;
     MapFileName = ChangeFileExt(hpj, ".map");
     FilesFileName = ChangeFileExt(hpj, ".fls");
@@ -730,14 +800,23 @@ std::string TIHelpProject::NotInProject(const std::string& entry) const {
     }
     const char* const outside = "outside the project's folder";
     if (base_.empty()) return outside;
-    const fs::path file = fs::weakly_canonical(fs::absolute(PathOf(entry), ec), ec);
+    // A link to a file not there yet leads where the file would be made.
+    const std::string target = ResolveFileLinks(PathOf(entry));
+    if (target.empty()) return outside;
+    const fs::path file = fs::weakly_canonical(fs::absolute(target, ec), ec);
     if (ec) return outside;
     const fs::path rel = file.lexically_relative(fs::path(base_));
     if (rel.empty() || *rel.begin() == ".." || rel == ".") return outside;
     return std::string();
 }
 
-std::string TIHelpProject::LinksDocumentName() const { return Folder() + "help-links.rtf"; }
+std::string TIHelpProject::LinksDocumentName() const {
+    // A project made when every project had "help-links.rtf" keeps it: its
+    // files jump there.
+    for (const std::string& e : Files->Strings())
+        if (SameText(e, "help-links.rtf")) return Folder() + e;
+    return ChangeFileExt(HelpProjectFileName, "") + "-links.rtf";
+}
 
 std::unique_ptr<TIDocumentation> TIHelpProject::CreateDocumentation(const std::string& fileName) {
     auto d = std::make_unique<TIDocumentation>(this);
@@ -753,9 +832,52 @@ bool InList(const TStringList& list, std::string_view s) {
 }
 }  // namespace
 
+std::string TIHelpProject::FindFile(const std::string& path, std::vector<std::string>* several) const {
+    if (several) several->clear();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return path;
+    const std::string folder = ExtractFilePath(path);
+    auto [it, added] = listings_.try_emplace(folder);
+    if (added) {
+        // Read once for every name looked up in the folder.
+        std::error_code ec;
+        for (auto e = std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec);
+             !ec && e != std::filesystem::directory_iterator(); e.increment(ec)) {
+            const std::string name = e->path().filename().string();
+            it->second[LowerCase(name)].push_back(name);
+        }
+    }
+    const auto found = it->second.find(LowerCase(ExtractFileName(path)));
+    if (found == it->second.end()) return path;
+    if (found->second.size() == 1) return folder + found->second.front();
+    if (several) {
+        *several = found->second;
+        std::sort(several->begin(), several->end());
+    }
+    return std::string();
+}
+
+std::string TIHelpProject::UnitDocumentationName(const std::string& unitName) const {
+    // Names are compared ignoring case, and so are files found: a unit
+    // renamed in letter case keeps the file that holds its descriptions.
+    const std::string named = Folder() + unitName + ".rtf";
+    std::vector<std::string> several;
+    const std::string path = FindFile(named, &several);
+    if (path.empty()) {
+        std::string names;
+        for (size_t i = 0; i < several.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == several.size() ? " and " : ", ") + several[i];
+        throw Exception(ExtractFileName(named) + " is ambiguous: " + names + " differ only in letter case");
+    }
+    // Judged as the link pass judges it: never written through a link
+    // that leads out of the folder.
+    if (!InProject(EntryOf(path))) throw Exception(ExtractFileName(path) + " leads outside the project's folder");
+    return path;
+}
+
 std::unique_ptr<TIDocumentation> TIHelpProject::GetUnitDocumentation(TDocUnit& unit) {
     unit.Context = UnitContext(unit.Name);
-    const std::string path = Folder() + unit.Name + ".rtf";
+    const std::string path = UnitDocumentationName(unit.Name);
     auto doc = CreateDocumentation(path);
     doc->Unit = unit;
     Documentation = doc.get();
@@ -768,7 +890,12 @@ std::unique_ptr<TIDocumentation> TIHelpProject::GetUnitDocumentation(TDocUnit& u
     // user's text stay in the file).
     doc->LinksChanged();
     doc->DocumentarUnit(doc->Unit);
-    AddFileEntry(EntryOf(path));
+    // Listed as the file is named, so that the list, the map and the links
+    // name it alike.
+    const std::string entry = EntryOf(path);
+    if (!AddFileEntry(entry))
+        for (int i = 0; i < Files->Count(); ++i)
+            if (SameText((*Files)[i], entry)) Files->Put(i, entry);
     unit.Context = doc->Unit.Context;
     return doc;
 }
@@ -815,11 +942,35 @@ void TIHelpProject::AddMapEntry(std::string_view context, const std::string& rtf
     mapVersion_ = Map->Version();
 }
 
+std::string TIHelpProject::EntryPath(const std::string& entry, std::string* why) const {
+    std::string reason, path;
+    // Only names inside the folder are looked up in it.
+    if (InProject(entry, &reason)) {
+        std::vector<std::string> several;
+        path = FindFile(PathOf(entry), &several);
+        if (path.empty()) {
+            reason = "differs only in letter case from";
+            for (size_t i = 0; i < several.size(); ++i) reason += (i == 0 ? " " : " and ") + EntryOf(several[i]);
+        } else if (InProject(EntryOf(path), &reason)) {
+            // What is no plain file is named, and never opened: a named
+            // pipe would hold the run until someone wrote to it.
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0) reason = errno == ENOENT ? "no such file" : std::strerror(errno);
+            else if (S_ISDIR(st.st_mode)) reason = "a folder";
+            else if (S_ISFIFO(st.st_mode)) reason = "a named pipe";
+            else if (!S_ISREG(st.st_mode)) reason = "not a regular file";
+        }
+    }
+    if (why) *why = reason;
+    return reason.empty() ? path : std::string();
+}
+
 void TIHelpProject::LoadMemLinks() {
     MemLinks->Clear();
     for (const std::string& f : Files->Strings()) {
-        if (!InProject(f)) continue;
-        const std::string lnk = ChangeFileExt(PathOf(f), ".lnk");
+        const std::string path = EntryPath(f);
+        if (path.empty()) continue;
+        const std::string lnk = ChangeFileExt(path, ".lnk");
         if (FileExists(lnk)) MemLinks->AppendFromText(ReadDocFile(lnk));
     }
     nameContexts_.clear();
@@ -1035,6 +1186,7 @@ void TIHelpProject::LinkDocumentation() {
     linking_ = true;
     linkClasses_.clear();
     inProject_.clear();
+    listings_.clear();
     struct TDone {
         TIHelpProject& P;
         ~TDone() {
@@ -1060,14 +1212,13 @@ void TIHelpProject::LinkDocumentation() {
     const std::vector<std::string> files = Files->Strings();
     for (const std::string& f : files) {
         if (LowerCase(ChangeFileExt(ExtractFileName(f), "")) == linksBase) continue;
-        const std::string path = PathOf(f);
         // Only the project's own documentation files are rewritten.
         std::string why;
-        if (!InProject(f, &why)) {
+        const std::string path = EntryPath(f, &why);
+        if (path.empty()) {
             Skipped.push_back(f + ": " + why);
             continue;
         }
-        if (!FileExists(path)) continue;
         std::string text = ReadDocFile(path);
         if (!StartsWith(text, kRtfStart)) {
             Skipped.push_back(f + ": not a documentation file");
@@ -1101,6 +1252,9 @@ void DocumentUnits(TIHelpProject& project, const std::vector<std::string>& units
     for (const std::string& path : units) {
         const std::string name = ChangeFileExt(ExtractFileName(path), "");
         if (!names.insert(LowerCase(name)).second) throw Exception("Unit " + name + " is given twice");
+        // A unit whose file cannot be written is refused before any is.
+        if (!TISourceCode::isValidIdent(name)) throw Exception("Not a unit name: " + name);
+        project.UnitDocumentationName(name);
     }
     for (const std::string& path : units) {
         TISourceCode src;
@@ -1111,11 +1265,24 @@ void DocumentUnits(TIHelpProject& project, const std::vector<std::string>& units
         src.ParseUnit(list);
         TDocUnit unit;
         unit.Name = ChangeFileExt(ExtractFileName(path), "");
-        if (!TISourceCode::isValidIdent(unit.Name)) throw Exception("Not a unit name: " + unit.Name);
         auto doc = project.GetUnitDocumentation(unit);
+        // Overloaded routines share one topic (one context) that lists each
+        // declaration, in the order of the source.
+        std::vector<TUnitComponent> items;
+        std::unordered_map<std::string, size_t> routines;
         for (int i = 0; i < list.GetCount(); ++i) {
             const TUnitComponent c = list.GetUnitComponent(i);
             if (c.Kind < uckInterface || c.Kind > uckRoutine) continue;
+            if (c.Kind == uckRoutine) {
+                const auto [it, added] = routines.emplace(LowerCase(c.Name), items.size());
+                if (!added) {
+                    items[it->second].Text += kJoiner + c.Text;
+                    continue;
+                }
+            }
+            items.push_back(c);
+        }
+        for (const TUnitComponent& c : items) {
             TDocItem item{c.Name, c.Text, TUnitComponentKind(c.Kind), {}};
             int line = 0;
             const bool classLike = c.Kind == uckInterface || c.Kind == uckClass || c.Kind == uckObject;

@@ -3,8 +3,9 @@
 // units written as WinHelp source, one RTF file per unit with one footnoted
 // topic per item, a context map (.map), a file list (.fls) and per-file link
 // records (.lnk); a link pass expands the link markers into jump tables,
-// popup lists and class hierarchies. Text a user writes below a topic's
-// "Description" heading survives regeneration.
+// popup lists and class hierarchies. Text a user writes between a topic's
+// "Description" heading and its end-of-description mark survives
+// regeneration.
 //
 // File names in Files and in the map are relative to the project's folder.
 
@@ -154,6 +155,12 @@ public:
     std::string LinksFileName() const;
 
 private:
+    // FindEnd, else the last line when it holds nothing but "}"; else -1.
+    int EndLine() const;
+    // EndLine, else the line of the brace that closes the document, which
+    // a line holding more than that brace is split to give; -1 when the
+    // document is left open.
+    int ClosingLine();
     // The line after the topic whose "#" line is at index first.
     int TopicEnd(int first) const;
     // Replaces count lines at first, keeping the topic index in step.
@@ -165,6 +172,10 @@ private:
     mutable bool indexed_ = false;
     // The greatest line in the index (at least), -1 when empty.
     mutable int indexLast_ = -1;
+    // FindEnd's line, for Lines at endVersion_.
+    mutable int end_ = -1;
+    mutable uint64_t endVersion_ = 0;
+    mutable bool endKnown_ = false;
 };
 
 class TIHelpProject : public TPersistent {
@@ -182,9 +193,10 @@ public:
     TIDocumentation* Documentation = nullptr;  // not owned
     TDocumentationType DocumentationType = dtRTF;
 
-    // Takes the project's lock ("<hpj>.lock", held while the project lives),
-    // waiting at most LockTimeoutMs: another run holding it longer raises
-    // "The project ... is in use".
+    // Takes the lock of the project's folder (".helpdoc.lock" in it, held
+    // while the project lives, never through a link), waiting at most
+    // LockTimeoutMs: another run holding it longer raises "The project ...
+    // is in use".
     void LoadHelpProject(const std::string& hpj);
     int LockTimeoutMs = 60000;
     void SaveHelpProject();
@@ -208,8 +220,21 @@ public:
     std::string PathOf(const std::string& file) const;
     // A path as Files holds it.
     std::string EntryOf(const std::string& path) const;
-    // The links document: "help-links.rtf" beside the project.
+    // The links document beside the project: "help-links.rtf" when Files
+    // lists it (as Files spells it), else named after the project
+    // ("B.hpj": "B-links.rtf"), so that projects of one folder keep theirs.
     std::string LinksDocumentName() const;
+    // The path, or when nothing has that name, the one entry of its folder
+    // whose name differs from it only in letter case; "" when several do,
+    // which go to several. A folder is read once (LoadHelpProject forgets
+    // what was read).
+    std::string FindFile(const std::string& path, std::vector<std::string>* several = nullptr) const;
+    // The file of an entry of Files as FindFile finds it, when the link
+    // pass may read and rewrite it; else "" and why not.
+    std::string EntryPath(const std::string& entry, std::string* why = nullptr) const;
+    // The unit's .rtf as FindFile finds it; raises when that is ambiguous
+    // or leads outside the project's folder.
+    std::string UnitDocumentationName(const std::string& unitName) const;
     // The context of a documented interface, object or class by name, else "".
     std::string ContextOfName(std::string_view name) const;
 
@@ -273,13 +298,16 @@ private:
     std::string NotInProject(const std::string& entry) const;
     mutable std::unordered_map<std::string, std::string> inProject_;
     std::unique_ptr<TFileLock> lock_;
-    std::string lockedProject_;
+    // Names in a folder by lower-case name, for FindFile; by folder.
+    mutable std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> listings_;
     void ExpandMarker(std::string& line, const std::string& context, TIDocumentation& links);
 };
 
 // The driver: documents each unit file into the project (loaded from hpj),
-// saves the project and runs the link pass. Raises on bad input: a unit
-// given twice (by name, case ignored) before anything is written.
+// saves the project and runs the link pass. Raises on bad input before
+// anything is written: a unit given twice (by name, case ignored), a file
+// name that is no unit name, a unit's .rtf that UnitDocumentationName
+// refuses. Overloaded routines and methods share a topic.
 void DocumentUnits(TIHelpProject& project, const std::vector<std::string>& units);
 
 }  // namespace velt

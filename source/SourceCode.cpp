@@ -38,6 +38,23 @@ std::string_view CutAt(std::string_view s, std::string_view chars) {
 }
 bool IsBlankLine(std::string_view s) { return TrimLeftView(s).empty(); }
 
+// A field of a procedural type ("OnDraw: procedure(Sender: TObject) of
+// object;", "F, G: function: Integer;"): its first name.
+bool ProceduralField(std::string_view line, std::string& name) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return false;
+    const std::string_view first = TrimView(CutAt(line.substr(0, colon), ","));
+    if (!TISourceCode::isValidIdent(first)) return false;
+    const std::string_view type = TrimLeftView(line.substr(colon + 1));
+    bool procedural = false;
+    for (std::string_view word : {std::string_view("procedure"), std::string_view("function")})
+        procedural = procedural || (type.size() >= word.size() && SameText(type.substr(0, word.size()), word) &&
+                                    (type.size() == word.size() || !IsIdentChar(type[word.size()])));
+    if (!procedural) return false;
+    name = std::string(first);
+    return true;
+}
+
 // One parameter of a routine header. The keys compare as Pascal does: the
 // tokens, identifiers in lower case, joined by one blank.
 struct HeaderParam {
@@ -1201,6 +1218,12 @@ void TISourceCode::ParseClassAt(int headerLine, TClassComponentList& list) const
             headerEnd = HeaderEnd(i);
             list.AddClassComponent(3, scope, nm, headerEnd > i ? std::string_view(HeaderText(i)) : t);
         } else if (isValidProperty(l, p)) list.AddClassComponent(2, scope, p.Name, t);
+        // So does a procedural type's parameter list: "Canvas: Pointer;" on
+        // the next line is a parameter of the field's type.
+        else if (ProceduralField(t, nm)) {
+            headerEnd = HeaderEnd(i);
+            list.AddClassComponent(1, scope, nm, headerEnd > i ? std::string_view(HeaderText(i)) : t);
+        }
         else if (isValidField(i, nm, ty)) list.AddClassComponent(1, scope, nm, t);
     }
 }

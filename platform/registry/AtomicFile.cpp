@@ -68,6 +68,10 @@ TFileLock::TFileLock(const std::string& fileName) { Take(fileName, -1); }
 
 TFileLock::TFileLock(const std::string& fileName, int timeoutMs) { Take(fileName, timeoutMs < 0 ? 0 : timeoutMs); }
 
+TFileLock::TFileLock(const TLockFile& lockFile, int timeoutMs) : lockName_(lockFile.Name) {
+    Lock(timeoutMs < 0 ? 0 : timeoutMs);
+}
+
 void TFileLock::Take(const std::string& fileName, int timeoutMs) {
     const std::string target = ResolveFileLinks(fileName);
     if (target.empty()) {
@@ -75,7 +79,11 @@ void TFileLock::Take(const std::string& fileName, int timeoutMs) {
         return;
     }
     lockName_ = target + ".lock";
-    int fd = ::open(lockName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    Lock(timeoutMs);
+}
+
+void TFileLock::Lock(int timeoutMs) {
+    int fd = ::open(lockName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         error_ = errno;
         return;

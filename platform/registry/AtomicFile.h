@@ -29,8 +29,14 @@ std::string ResolveFileLinks(const std::string& fileName);
 // An exclusive advisory lock (flock) on "<file>.lock" beside the file that
 // fileName leads to, held while the object lives. Every process that merges
 // its changes into a shared file holds it from the fresh read to the save.
+// The lock file is opened without following links: a link in its place
+// (ELOOP) would have the lock create or take a file elsewhere.
 class TFileLock {
 public:
+    // The lock file itself named: no ".lock" added, no links followed.
+    struct TLockFile {
+        std::string Name;
+    };
     // Waits for the lock; Locked() is false when the lock file cannot be
     // created or locked.
     explicit TFileLock(const std::string& fileName);
@@ -38,6 +44,7 @@ public:
     // when the lock was not taken, Error() says why (EWOULDBLOCK: another
     // holder kept it).
     TFileLock(const std::string& fileName, int timeoutMs);
+    TFileLock(const TLockFile& lockFile, int timeoutMs);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;
@@ -48,6 +55,7 @@ public:
 
 private:
     void Take(const std::string& fileName, int timeoutMs);
+    void Lock(int timeoutMs);
     std::string lockName_;
     int fd_ = -1;
     int error_ = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +63,7 @@ protected:
         map.LoadFromFile(Path("Help.map"));
         for (const std::string& l : map.Strings()) c.insert(l.substr(0, l.find('=')));
         TStringList links;
-        links.LoadFromFile(Path("help-links.rtf"));
+        links.LoadFromFile(Path("Help-links.rtf"));
         for (const std::string& l : links.Strings())
             if (l.rfind("#{\\footnote # ", 0) == 0) c.insert(l.substr(14, l.find('}') - 14));
         return c;
@@ -116,8 +118,8 @@ std::string Unrtf(const std::string& mode, const std::string& file) {
 TEST_F(HelpDocTest, GeneratesTheGoldenProject) {
     Generate({"Chain.pas", "Cycle.pas"});
     const auto files = Snapshot();
-    const std::vector<std::string> expected = {"Chain.lnk", "Chain.rtf", "Cycle.lnk", "Cycle.rtf",
-                                               "Help.fls",  "Help.map",  "help-links.rtf"};
+    const std::vector<std::string> expected = {"Chain.lnk",      "Chain.rtf", "Cycle.lnk", "Cycle.rtf",
+                                               "Help-links.rtf", "Help.fls",  "Help.map"};
     std::vector<std::string> names;
     for (const auto& f : files) names.push_back(f.first);
     EXPECT_EQ(names, expected);
@@ -158,7 +160,7 @@ TEST_F(HelpDocTest, DeclarationsAreEscapedAndListed) {
 
 TEST_F(HelpDocTest, HierarchyRootFirstAndCyclesEnd) {
     Generate({"Chain.pas", "Cycle.pas"});
-    const std::string links = Read("help-links.rtf");
+    const std::string links = Read("Help-links.rtf");
     const auto h = Topic(links, "krVCL_TC_Class.Hierarchy");
     const std::vector<std::string> body(h.begin() + 3, h.end() - 2);
     EXPECT_EQ(body, (std::vector<std::string>{
@@ -225,7 +227,7 @@ TEST_F(HelpDocTest, PassKeepsLinksAndMapsAContextOnce) {
     size_t n = 0;
     for (const std::string& l : LinesOf(Read("Help.map"))) n += l.rfind("krVCL_TForm1_Class=", 0) == 0;
     EXPECT_EQ(n, 1u);
-    EXPECT_EQ(LinesOf(Read("Help.fls")), (std::vector<std::string>{"One.rtf", "Two.rtf", "help-links.rtf"}));
+    EXPECT_EQ(LinesOf(Read("Help.fls")), (std::vector<std::string>{"One.rtf", "Two.rtf", "Help-links.rtf"}));
 }
 
 TEST_F(HelpDocTest, TopicsAreFoundByTheirWholeContext) {
@@ -252,6 +254,7 @@ TEST_F(HelpDocTest, TopicsAreFoundByTheirWholeContext) {
     z->FinishTopic();
     doc->SaveTopic(*z);  // absent, no closing line: one is added
     EXPECT_EQ(doc->Lines->Get(doc->Lines->Count() - 1), "\\par }");
+    EXPECT_EQ(doc->FindEnd(), doc->Lines->Count() - 1);
     EXPECT_EQ(doc->FindTopic("krVCL_TZ_Class"), doc->Lines->Count() - 3);
     try {
         doc->LoadTopic("krVCL_None");
@@ -327,7 +330,7 @@ TEST_F(HelpDocTest, ExistingUnitFilesAreLoadedNeverReplaced) {
     fs::remove(Path("Help.fls"));
     Generate({"Chain.pas"});
     EXPECT_TRUE(Has(Topic(Read("Chain.rtf"), "krVCL_TC::Save_Method"), "Writes the shape to Path."));
-    EXPECT_EQ(LinesOf(Read("Help.fls")), (std::vector<std::string>{"Chain.rtf", "help-links.rtf"}));
+    EXPECT_EQ(LinesOf(Read("Help.fls")), (std::vector<std::string>{"Chain.rtf", "Help-links.rtf"}));
     // A second project in the folder lists nothing of the first.
     {
         TIHelpProject other;
@@ -335,15 +338,15 @@ TEST_F(HelpDocTest, ExistingUnitFilesAreLoadedNeverReplaced) {
         DocumentUnits(other, {Path("Chain.pas")});
     }
     EXPECT_TRUE(Has(Topic(Read("Chain.rtf"), "krVCL_TC::Save_Method"), "Writes the shape to Path."));
-    EXPECT_EQ(LinesOf(Read("Other.fls")), (std::vector<std::string>{"Chain.rtf", "help-links.rtf"}));
+    EXPECT_EQ(LinesOf(Read("Other.fls")), (std::vector<std::string>{"Chain.rtf", "Other-links.rtf"}));
     // A file of the unit's name that is no RTF is refused and kept.
     Write("Cycle.rtf", "My notes on Cycle.\n");
     EXPECT_EQ(Message([&] { Generate({"Cycle.pas"}); }), "Cycle.rtf is not a documentation file");
     EXPECT_EQ(Read("Cycle.rtf"), "My notes on Cycle.\n");
     fs::remove(Path("Cycle.rtf"));
-    Write("help-links.rtf", "{\\rt");
-    EXPECT_EQ(Message([&] { Generate({"Chain.pas"}); }), "help-links.rtf is not a documentation file");
-    EXPECT_EQ(Read("help-links.rtf"), "{\\rt");
+    Write("Help-links.rtf", "{\\rt");
+    EXPECT_EQ(Message([&] { Generate({"Chain.pas"}); }), "Help-links.rtf is not a documentation file");
+    EXPECT_EQ(Read("Help-links.rtf"), "{\\rt");
 }
 
 TEST_F(HelpDocTest, LinkPassRewritesOnlyTheProjectsRtfFiles) {
@@ -355,10 +358,21 @@ TEST_F(HelpDocTest, LinkPassRewritesOnlyTheProjectsRtfFiles) {
     Write("proj/bin.dat", binary);
     Write("proj/notes.rtf", std::string("\x89PNG\r\n\x1a\n", 8));
     fs::copy_file(Data("Chain.pas"), Path("proj/Chain.pas"));
-    Write("proj/Help.fls", "../other/x.txt\r\n" + Path("other/far.rtf") + "\r\nbin.dat\r\nnotes.rtf\r\n");
+    // Links inside the project that lead out of it: to a file, and through a folder.
+    Write("other/deep.rtf", "{\\rtf1 deep @{\\footnote @ hierarchy}\n}\n");
+    fs::create_symlink("../other/far.rtf", Path("proj/near.rtf"));
+    fs::create_symlink("../other", Path("proj/sub"));
+    // Entries that are no file: a folder, a named pipe (which would hold a
+    // reader until written to), nothing.
+    fs::create_directories(Path("proj/folder.rtf"));
+    ASSERT_EQ(mkfifo(Path("proj/pipe.rtf").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(Path("proj/Chain2.lnk").c_str(), 0600), 0);
+    Write("proj/Help.fls", "../other/x.txt\r\n" + Path("other/far.rtf") +
+                               "\r\nbin.dat\r\nnotes.rtf\r\nnear.rtf\r\nsub/deep.rtf\r\nfolder.rtf\r\npipe.rtf\r\n"
+                               "Chain2.rtf\r\n");
     const auto before = [&] {
         return std::vector<std::string>{Read("other/x.txt"), Read("other/far.rtf"), Read("proj/bin.dat"),
-                                        Read("proj/notes.rtf")};
+                                        Read("proj/notes.rtf"), Read("other/deep.rtf")};
     };
     const auto kept = before();
     TIHelpProject project;
@@ -368,7 +382,14 @@ TEST_F(HelpDocTest, LinkPassRewritesOnlyTheProjectsRtfFiles) {
     EXPECT_EQ(project.Skipped, (std::vector<std::string>{"../other/x.txt: not an .rtf file",
                                                          Path("other/far.rtf") + ": outside the project's folder",
                                                          "bin.dat: not an .rtf file",
-                                                         "notes.rtf: not a documentation file"}));
+                                                         "notes.rtf: not a documentation file",
+                                                         "near.rtf: outside the project's folder",
+                                                         "sub/deep.rtf: outside the project's folder",
+                                                         "folder.rtf: a folder",
+                                                         "pipe.rtf: a named pipe",
+                                                         "Chain2.rtf: no such file"}));
+    EXPECT_TRUE(fs::is_symlink(Path("proj/near.rtf")));
+    EXPECT_TRUE(fs::is_fifo(Path("proj/pipe.rtf")));
     // The project's own file was linked.
     EXPECT_NE(Read("proj/Chain.rtf").find("\\v krVCL_TA_Class>main"), std::string::npos);
 }
@@ -376,13 +397,28 @@ TEST_F(HelpDocTest, LinkPassRewritesOnlyTheProjectsRtfFiles) {
 TEST_F(HelpDocTest, RunsOfOneProjectTakeTurns) {
     // Held by another run: a run that may not wait fails at once.
     {
-        TFileLock held(Path("Help.hpj"));
+        TFileLock held(TFileLock::TLockFile{Path(".helpdoc.lock")}, 0);
         ASSERT_TRUE(held.Locked());
         TIHelpProject project;
         project.LockTimeoutMs = 0;
         EXPECT_EQ(Message([&] { project.LoadHelpProject(Path("Help.hpj")); }),
                   "The project " + Path("Help.hpj") + " is in use");
+        // The projects of a folder share its unit files: one lock for all.
+        EXPECT_EQ(Message([&] { project.LoadHelpProject(Path("Other.hpj")); }),
+                  "The project " + Path("Other.hpj") + " is in use");
     }
+    // A link in the lock file's place is not followed: nothing is made
+    // where it leads.
+    fs::create_directories(Path("lock"));
+    fs::create_symlink(Path("elsewhere/made"), Path("lock/.helpdoc.lock"));
+    fs::create_directories(Path("elsewhere"));
+    {
+        TIHelpProject project;
+        project.LockTimeoutMs = 0;
+        EXPECT_EQ(Message([&] { project.LoadHelpProject(Path("lock/Help.hpj")); }),
+                  "Cannot create file \"" + Path("lock/.helpdoc.lock") + "\": it is a symbolic link");
+    }
+    EXPECT_FALSE(fs::exists(Path("elsewhere/made")));
     // Two runs at once over different units: every unit is listed and linked.
     std::vector<std::string> units[2];
     for (int r = 0; r < 2; ++r)
@@ -407,7 +443,7 @@ TEST_F(HelpDocTest, RunsOfOneProjectTakeTurns) {
     EXPECT_EQ(errors[0], "(nothing raised)");
     EXPECT_EQ(errors[1], "(nothing raised)");
     const auto files = LinesOf(Read("Help.fls"));
-    const std::string links = Read("help-links.rtf");
+    const std::string links = Read("Help-links.rtf");
     for (const auto& list : units)
         for (const std::string& u : list) {
             const std::string name = fs::path(u).stem().string();
@@ -426,6 +462,10 @@ TEST_F(HelpDocTest, BadProjectInputFailsClearlyOrIsIgnored) {
         project.LoadHelpProject(Path("Help.hpj"));
         EXPECT_EQ(Message([&] { DocumentUnits(project, {Path("Chain.pas"), Path("again/chain.pas")}); }),
                   "Unit chain is given twice");
+        // Nor when a later one is no unit.
+        Write("bad-name.pas", "unit x;\n");
+        EXPECT_EQ(Message([&] { DocumentUnits(project, {Path("Chain.pas"), Path("bad-name.pas")}); }),
+                  "Not a unit name: bad-name");
     }
     EXPECT_FALSE(fs::exists(Path("Chain.rtf")));
     EXPECT_FALSE(fs::exists(Path("Help.fls")));
@@ -461,7 +501,7 @@ TEST_F(HelpDocTest, OverloadsShareATopicAndRemovedItemsLeaveTheLinks) {
     size_t topics = 0;
     for (const std::string& l : LinesOf(rtf)) topics += l == "#{\\footnote # krVCL_TO::Create_Method}";
     EXPECT_EQ(topics, 1u);
-    const auto popup = Topic(Read("help-links.rtf"), "krVCL_TO_Class.Methods");
+    const auto popup = Topic(Read("Help-links.rtf"), "krVCL_TO_Class.Methods");
     size_t lines = 0;
     for (const std::string& l : popup) lines += l.find("\\v krVCL_TO::Create_Method>main") != std::string::npos;
     EXPECT_EQ(lines, 1u);
@@ -479,9 +519,9 @@ TEST_F(HelpDocTest, OverloadsShareATopicAndRemovedItemsLeaveTheLinks) {
     rtf = Read("Over.rtf");
     EXPECT_TRUE(Has(Topic(rtf, "krVCL_TO::Gone_Method"), "Was here once."));
     EXPECT_EQ(rtf.find("\\v krVCL_TGone_Class>main"), std::string::npos);
-    for (const char* file : {"Over.lnk", "Help.map", "help-links.rtf"})
+    for (const char* file : {"Over.lnk", "Help.map", "Help-links.rtf"})
         for (const char* gone : {"TGone", "Gone_Method"}) EXPECT_EQ(Read(file).find(gone), std::string::npos) << file << " " << gone;
-    EXPECT_FALSE(Topic(Read("help-links.rtf"), "krVCL_TO_Class.Methods").empty());
+    EXPECT_FALSE(Topic(Read("Help-links.rtf"), "krVCL_TO_Class.Methods").empty());
 }
 
 TEST_F(HelpDocTest, TopicIndexFollowsEveryInsertAndReplacement) {
@@ -505,6 +545,7 @@ TEST_F(HelpDocTest, TopicIndexFollowsEveryInsertAndReplacement) {
             EXPECT_GE(doc->FindTopic(c), 0) << c;
             EXPECT_EQ(doc->FindTopic(c), fresh->FindTopic(c)) << c;
         }
+        EXPECT_EQ(doc->FindEnd(), fresh->FindEnd());
     };
     put("A", 1);
     put("B", 2);
@@ -528,4 +569,185 @@ TEST_F(HelpDocTest, TopicIndexFollowsEveryInsertAndReplacement) {
     doc->SaveTopic(*t);
     EXPECT_GT(doc->FindTopic("B"), first);
     expectFresh({"A", "B", "C", "D"});
+    // Lines beginning like the closing line, put before it and taken out.
+    for (const char* body : {"\\par } typed", "plain again"}) {
+        auto e = doc->CreateTopic();
+        e->Context = "A";
+        e->CreateTopic();
+        e->Add(body);
+        e->FinishTopic();
+        doc->SaveTopic(*e);
+        expectFresh({"A", "B", "C", "D"});
+    }
+}
+
+TEST_F(HelpDocTest, NewTopicsGoBeforeTheDocumentsClosingBrace) {
+    Generate({"Chain.pas"});
+    // A word processor closed the document on a line of its own.
+    std::string rtf = Read("Chain.rtf");
+    const std::string close = "\\par }\r\n";
+    ASSERT_TRUE(rtf.ends_with(close));
+    rtf.replace(rtf.size() - close.size(), close.size(), "\\par\r\n}\r\n");
+    Write("Chain.rtf", rtf);
+    std::string src = ReadWholeFile(Path("Chain.pas"));
+    src.insert(src.find("procedure Run(A: Integer);"), "procedure Added;\n");
+    Write("Chain.pas", src);
+    Generate({"Chain.pas"});
+    rtf = Read("Chain.rtf");
+    EXPECT_FALSE(Topic(rtf, "krVCL_Added_Routine").empty());
+    EXPECT_TRUE(rtf.ends_with("\\page\r\n}\r\n")) << rtf.substr(rtf.size() - 80);
+    ExpectValidRtf();
+
+    // The brace closing a line of text is put on a line of its own; an
+    // escaped one closes nothing.
+    TIHelpProject project;
+    project.LoadHelpProject(Path("Help.hpj"));
+    auto doc = project.CreateDocumentation(Path("X.rtf"));
+    doc->Lines->SetText("{\\rtf1\\ansi\r\n#{\\footnote # A}\r\na \\}\r\n\\page}  \r\n");
+    for (const char* context : {"B", "A"}) {
+        auto t = doc->CreateTopic();
+        t->Context = context;
+        t->CreateTopic();
+        t->Add(std::string("text ") + context);
+        t->FinishTopic();
+        doc->SaveTopic(*t);
+    }
+    EXPECT_EQ(LinesOf(doc->Lines->Text()),
+              (std::vector<std::string>{"{\\rtf1\\ansi", "#{\\footnote # A}", "text A", "\\page", "#{\\footnote # B}",
+                                        "text B", "\\page", "}"}));
+}
+
+TEST_F(HelpDocTest, UnitFileLinkedOutOfTheFolderIsRefused) {
+    fs::create_directories(Path("proj"));
+    fs::create_directories(Path("other"));
+    fs::copy_file(Data("Chain.pas"), Path("proj/Chain.pas"));
+    fs::copy_file(Data("Cycle.pas"), Path("proj/Cycle.pas"));
+    const std::string far = "{\\rtf1\\ansi\r\n\\par }\r\n";
+    Write("other/far.rtf", far);
+    fs::create_symlink("../other/far.rtf", Path("proj/Chain.rtf"));
+    const auto run = [&] {
+        return Message([&] {
+            TIHelpProject project;
+            project.LoadHelpProject(Path("proj/Help.hpj"));
+            DocumentUnits(project, {Path("proj/Cycle.pas"), Path("proj/Chain.pas")});
+        });
+    };
+    EXPECT_EQ(run(), "Chain.rtf leads outside the project's folder");
+    EXPECT_EQ(fs::read_symlink(Path("proj/Chain.rtf")), "../other/far.rtf");
+    EXPECT_EQ(Read("other/far.rtf"), far);
+    // Nor is anything else written: not even the unit before it.
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(Path("proj"))) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{".helpdoc.lock", "Chain.pas", "Chain.rtf", "Cycle.pas"}));
+    // A link to nothing yet: nothing is made where it leads.
+    fs::remove(Path("proj/Chain.rtf"));
+    fs::create_symlink("../other/new.rtf", Path("proj/Chain.rtf"));
+    EXPECT_EQ(run(), "Chain.rtf leads outside the project's folder");
+    EXPECT_FALSE(fs::exists(Path("other/new.rtf")));
+}
+
+TEST_F(HelpDocTest, UnitFilesAreFoundIgnoringLetterCase) {
+    const std::string unit = "unit geometry;\ninterface\ntype\n  TShape = class\n    procedure Draw;\n  end;\n"
+                             "implementation\nend.\n";
+    Write("geometry.pas", unit);
+    Generate({"geometry.pas"});
+    Write("geometry.rtf", Describe(Read("geometry.rtf"), "krVCL_TShape::Draw_Method", "Draws the shape."));
+    // Renamed in letter case only, with a member more.
+    fs::remove(Path("geometry.pas"));
+    std::string src = unit;
+    src.insert(src.find("  end;"), "    procedure Move;\n");
+    Write("Geometry.pas", src);
+    Generate({"Geometry.pas"});
+    // One file holds the description and the new member, and the list, the
+    // map and the links name it.
+    const auto expectOneFile = [&](const std::string& file, const std::string& member) {
+        EXPECT_FALSE(fs::exists(Path("Geometry.rtf")));
+        const std::string rtf = Read(file);
+        EXPECT_TRUE(Has(Topic(rtf, "krVCL_TShape::Draw_Method"), "Draws the shape.")) << file;
+        EXPECT_FALSE(Topic(rtf, "krVCL_TShape::" + member + "_Method").empty()) << file;
+        EXPECT_EQ(LinesOf(Read("Help.fls")), (std::vector<std::string>{file, "Help-links.rtf"}));
+        const auto map = LinesOf(Read("Help.map"));
+        for (const std::string& line : map)
+            if (line.find(";;") != std::string::npos) EXPECT_TRUE(line.ends_with(";;" + file)) << line;
+        bool mapped = false;
+        for (const std::string& line : map) mapped = mapped || line.starts_with("krVCL_TShape::" + member + "_Method=");
+        EXPECT_TRUE(mapped) << member;
+        EXPECT_TRUE(Has(Topic(Read("Help-links.rtf"), "krVCL_TShape_Class.Methods"),
+                        "\\par \\tab \\uldb " + member + "\\uldb0 \\v krVCL_TShape::" + member + "_Method>main\\v0"));
+        ExpectValidRtf();
+    };
+    expectOneFile("geometry.rtf", "Move");
+    // The file in capitals, as a project made elsewhere has it; the list
+    // names it as it is named.
+    fs::rename(Path("geometry.rtf"), Path("GEOMETRY.RTF"));
+    src.insert(src.find("  end;"), "    procedure Resize;\n");
+    Write("Geometry.pas", src);
+    Generate({"Geometry.pas"});
+    expectOneFile("GEOMETRY.RTF", "Resize");
+    // Two such files: neither is taken.
+    Write("geometry.rtf", Read("GEOMETRY.RTF"));
+    EXPECT_EQ(Message([&] { Generate({"Geometry.pas"}); }),
+              "Geometry.rtf is ambiguous: GEOMETRY.RTF and geometry.rtf differ only in letter case");
+}
+
+TEST_F(HelpDocTest, OverloadedRoutinesAndProceduralFieldsAreShownWhole) {
+    Write("Num.pas",
+          "unit Num;\ninterface\ntype\n  TView = class\n  public\n"
+          "    OnDraw: procedure(Sender: TObject;\n      Canvas: Pointer;\n      Width, Height: Integer) of object;\n"
+          "    Tag: Integer;\n  end;\n"
+          "function Clamp(X, Lo, Hi: Integer): Integer; overload;\n"
+          "function Clamp(X, Lo, Hi: Double): Double; overload;\n"
+          "implementation\nend.\n");
+    Generate({"Num.pas"});
+    const std::string rtf = Read("Num.rtf");
+    const auto clamp = Topic(rtf, "krVCL_Clamp_Routine");
+    EXPECT_TRUE(Has(clamp, "\\par \\b function\\b0  Clamp(X, Lo, Hi: Integer): Integer; overload;"));
+    EXPECT_TRUE(Has(clamp, "\\par \\b function\\b0  Clamp(X, Lo, Hi: Double): Double; overload;"));
+    size_t topics = 0, mapped = 0;
+    for (const std::string& l : LinesOf(rtf)) topics += l == "#{\\footnote # krVCL_Clamp_Routine}";
+    for (const std::string& l : LinesOf(Read("Help.map"))) mapped += l.starts_with("krVCL_Clamp_Routine=");
+    EXPECT_EQ(topics, 1u);
+    EXPECT_EQ(mapped, 1u);
+    // The parameters of the field's type are no fields.
+    const auto draw = Topic(rtf, "krVCL_TView::OnDraw_Field");
+    EXPECT_TRUE(Has(draw, "\\par OnDraw: \\b procedure\\b0 (Sender: TObject; Canvas: Pointer; Width, Height: "
+                          "Integer) \\b of\\b0  \\b object\\b0 ;"));
+    for (const char* gone : {"Canvas", "Width", "Height", "Sender"})
+        EXPECT_TRUE(Topic(rtf, std::string("krVCL_TView::") + gone + "_Field").empty()) << gone;
+    EXPECT_FALSE(Topic(rtf, "krVCL_TView::Tag_Field").empty());
+    ExpectValidRtf();
+}
+
+TEST_F(HelpDocTest, ProjectsOfOneFolderKeepTheirOwnLinks) {
+    for (const char* name : {"One", "Two", "Three"})
+        Write(std::string(name) + ".pas", std::string("unit ") + name + ";\ninterface\ntype\n  T" + name +
+                                              " = class(TBase)\n    F" + name + ": Integer;\n    procedure P" + name +
+                                              ";\n  end;\nimplementation\nend.\n");
+    const auto run = [&](const std::string& hpj, const std::string& unit) {
+        TIHelpProject project;
+        project.LoadHelpProject(Path(hpj + ".hpj"));
+        DocumentUnits(project, {Path(unit + ".pas")});
+    };
+    // Every jump of a project's files reaches a topic of that project.
+    const auto expectJumpsReach = [&](const std::string& hpj, const std::string& links) {
+        std::set<std::string> contexts;
+        for (const std::string& l : LinesOf(Read(hpj + ".map"))) contexts.insert(l.substr(0, l.find('=')));
+        for (const std::string& l : LinesOf(Read(links)))
+            if (l.starts_with("#{\\footnote # ")) contexts.insert(l.substr(14, l.find('}') - 14));
+        const auto files = LinesOf(Read(hpj + ".fls"));
+        EXPECT_TRUE(Has(files, links)) << hpj;
+        for (const std::string& f : files) EXPECT_EQ(helptest::CheckRtf(Read(f), &contexts), "") << hpj << ": " << f;
+    };
+    run("A", "One");
+    run("B", "Two");
+    expectJumpsReach("A", "A-links.rtf");
+    expectJumpsReach("B", "B-links.rtf");
+    run("A", "One");
+    expectJumpsReach("A", "A-links.rtf");
+    expectJumpsReach("B", "B-links.rtf");
+    // A project that has "help-links.rtf" keeps it.
+    Write("C.fls", "help-links.rtf\r\n");
+    run("C", "Three");
+    expectJumpsReach("C", "help-links.rtf");
+    EXPECT_FALSE(fs::exists(Path("C-links.rtf")));
 }
