@@ -401,7 +401,12 @@ void TIDObjects::DeleteAll(int32_t id, bool freeObjects) {
         // Only what the list owned is freed, and an object listed twice once.
         const bool owned = Objects.Owns(Objects.GetObjects(i));
         std::unique_ptr<TObject> o(Delete(id));
-        if (!freeObjects || !owned) o.release();
+        if (!freeObjects || !owned) {
+            o.release();
+            continue;
+        }
+        // A freed object must not stay listed under another ID.
+        while (Objects.IndexOf(o.get()) >= 0) Remove(o.get());
     }
 }
 

@@ -289,6 +289,21 @@ TEST(Support, OwnedObjectsAreFreedOnceWhateverTheListsHold) {
         EXPECT_EQ(a.GetCount(), 1);
     }
     EXPECT_EQ(freed, 2);
+
+    // An object freed through one ID is not left listed under another.
+    freed = 0;
+    {
+        TIDObjects a;
+        auto* x = new TCounted(&freed, 1);
+        a.AddObject(5, x);
+        a.AddObject(6, x);
+        a.AddObject(6, new TCounted(&freed, 2));
+        a.DeleteAll(5, true);
+        EXPECT_EQ(freed, 1);
+        EXPECT_EQ(a.GetCount(), 1);
+        EXPECT_NE(a.GetObjects(6), x);
+    }
+    EXPECT_EQ(freed, 2);
 }
 
 TEST(Support, ClassListsAndDescriptors) {
