@@ -404,8 +404,10 @@ int TGrfEditComp::GetChildRect(TGraphPaint* painter, TSRect& r) {
 
 void TGrfEditComp::GetInvalidateRect(TSRect& r) {
     r = GetRect();
+    // The selection first: finding the box walks up the owners.
+    if (!GetSelected()) return;
     TGraphPaint* box = GetBox();
-    if (box && GetSelected() && box->Mst() > 0) {
+    if (box && box->Mst() > 0) {
         const float d = 4 / box->Mst() + 1;
         r.Inflate(d, d);
     }

@@ -359,16 +359,23 @@ void TEditGraphPaint::Paint() {
             if (o->GetOverrideMode() == omBefore) o->OverDraw(*this);
         TGraphPaint::Paint();
         // A repaint of part of the control paints only the components whose
-        // rectangles meet that part.
+        // rectangles meet that part. A part covering most of the control is
+        // met by most of them: testing each costs more than painting the few
+        // left out, which the clip keeps off the image anyway.
         const QRegion* clip = GetDeviceContext().ClipRegion();
-        // (QRegion::contains of a rectangle answers whether they overlap.)
-        const bool partial = clip && !QRegion(rect()).subtracted(*clip).isEmpty();
+        const QRect client = rect(), box = clip ? clip->boundingRect() : client;
+        int64_t area = 0;
+        if (clip)
+            for (const QRect& r : *clip) area += int64_t(r.width()) * r.height();
+        const bool cull = clip && 4 * area < 3 * int64_t(client.width()) * client.height();
+        const bool oneRect = clip && clip->rectCount() == 1;
         const auto meets = [&](IGraphView& gv) {
-            if (!partial) return true;
+            if (!cull) return true;
             TRect d = ConvertRect(PaddedRect(gv));
             if (d.Left > d.Right) std::swap(d.Left, d.Right);
             if (d.Top > d.Bottom) std::swap(d.Top, d.Bottom);
-            return clip->intersects(QRect(QPoint(d.Left, d.Top), QPoint(d.Right, d.Bottom)));
+            const QRect r(QPoint(d.Left, d.Top), QPoint(d.Right, d.Bottom));
+            return r.intersects(box) && (oneRect || clip->intersects(r));
         };
         ComPtr<IGVIntfList> vis = GetVisibled();
         for (int i = 0; i < vis->GetCount(); ++i) {

@@ -426,16 +426,11 @@ int64_t Area(const QRegion& g) {
 
 QRegion TGraphPaint::RepaintRegion(const QRegion& dirty) const {
     // A clip of several rectangles costs the painter more per figure than
-    // one; a region that fills three quarters of its bounding box is
-    // repainted as that box, and one that fills three quarters of the
-    // control as the whole control, which skips the per-component test of
-    // what meets it. Either way no partial repaint costs more than a full
-    // one.
-    QRegion r = dirty;
-    const QRect box = r.boundingRect();
-    if (r.rectCount() > 1 && 4 * Area(r) >= 3 * Area(box)) r = QRegion(box);
-    if (4 * Area(r) >= 3 * Area(rect())) r = QRegion(rect());
-    return r;
+    // one: a region that fills three quarters of its bounding box is
+    // repainted as that box, so the work follows the area repainted.
+    const QRect box = dirty.boundingRect();
+    if (dirty.rectCount() > 1 && 4 * Area(dirty) >= 3 * Area(box)) return QRegion(box);
+    return dirty;
 }
 
 void TGraphPaint::RepaintDirty() {
@@ -461,7 +456,9 @@ void TGraphPaint::RepaintDirty() {
         for (const QRect& r : erase) p->fillRect(r, bg);
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    repaintBox_ = all.boundingRect();
     CallReporting([&] { Paint(); });
+    repaintBox_ = QRect();
     c.SelectClipRgn(nullptr);
     c.EndPaint();
 }

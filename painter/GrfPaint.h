@@ -296,6 +296,9 @@ private:
     std::span<const TPoint> MapPoints(const TSPoint* points, int count);
     std::span<const TPoint> MapPoints(const TPoints& list);
     void VectorText(float x, float y, float s, float angle, const std::string& text);
+    // Whether the pixels from (x1, y1) to (x2, y2), and c's pen around
+    // them, all lie outside what the repaint under way draws.
+    bool OffRepaint(const TCanvas& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
 
     float mst_ = 1;
     int32_t orgX_ = 0, orgY_ = 0;
@@ -324,6 +327,9 @@ private:
     QImage image_;
     TCanvas canvas_;
     QRegion dirtyErase_, dirtyKeep_;
+    // The bounding box of the region RepaintDirty is painting; null
+    // outside it.
+    QRect repaintBox_;
     bool captured_ = false;
     QPoint lastMouse_;
 };

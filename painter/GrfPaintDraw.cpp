@@ -157,8 +157,26 @@ void TGraphPaint::LineTo(float x, float y) {
 }
 
 void TGraphPaint::Line(float x1, float y1, float x2, float y2) {
-    MoveTo(x1, y1);
-    LineTo(x2, y2);
+    const TSPoint a = Matrix.Map(x1, y1), b = Matrix.Map(x2, y2);
+    const int32_t ax = Cx(a.X), ay = Cy(a.Y), bx = Cx(b.X), by = Cy(b.Y);
+    TCanvas& c = GetDeviceContext();
+    if (OffRepaint(c, ax, ay, bx, by)) {
+        c.MoveTo(bx, by);
+        return;
+    }
+    c.MoveTo(ax, ay);
+    c.LineTo(bx, by);
+}
+
+bool TGraphPaint::OffRepaint(const TCanvas& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+    // A repaint of part of the surface meets many figures wholly outside
+    // it: they are left here, before the canvas sets them up only to clip
+    // them away.
+    if (repaintBox_.isNull()) return false;
+    const int32_t w = c.Pen.Width;
+    const int64_t reach = w > 1 ? w : 0;
+    return std::min(x1, x2) - reach > repaintBox_.right() || std::max(x1, x2) + reach < repaintBox_.left() ||
+           std::min(y1, y2) - reach > repaintBox_.bottom() || std::max(y1, y2) + reach < repaintBox_.top();
 }
 
 void TGraphPaint::SetPixel(float x, float y, TColor color) {
@@ -218,6 +236,10 @@ void TGraphPaint::Rectangle(float x1, float y1, float x2, float y2) {
     TCanvas& c = GetDeviceContext();
     const int32_t l = Cx(x1), t = Cy(y1), r = Cx(x2), b = Cy(y2);
     const TPenStyle style = c.Pen.Style;
+    if (OffRepaint(c, l, t, r, b)) {
+        if (style != psClear) c.MoveTo(l, t);
+        return;
+    }
     c.Pen.Style = psClear;
     c.Rectangle(l, t, ClampPixel(int64_t(r) + 1), ClampPixel(int64_t(b) + 1));
     c.Pen.Style = style;

@@ -369,8 +369,8 @@ TEST_F(GraphPaintView, BatchedInvalidationKeepsEachErase) {
 // A dirty region of several rectangles that fills three quarters of its
 // bounding box is painted under that box alone (one rectangle is cheaper to clip to); the
 // area added is erased and painted as a full repaint paints it, a part not
-// to be erased stays. A sparse region stays as it is; one that fills most
-// of the surface becomes the whole surface.
+// to be erased stays. A sparse region stays as it is, and so does one
+// rectangle filling most of the surface.
 TEST_F(GraphPaintView, ADenseRegionIsRepaintedAsItsBoxASparseOneAsItIs) {
     box->OnPaint = [](TGraphPaint* p) {
         p->DefPen(psClear, clBlack, 0);
@@ -405,6 +405,46 @@ TEST_F(GraphPaintView, ADenseRegionIsRepaintedAsItsBoxASparseOneAsItIs) {
     box->InvalidateRect(SRect(0, 0, 200, 80));
     box->Update();
     ASSERT_EQ(clips.size(), 3u);
-    EXPECT_EQ(clips[2], QRegion(0, 0, 200, 100));
-    EXPECT_EQ(Px(100, 90), 0xFFFFFFu);
+    EXPECT_EQ(clips[2], QRegion(0, 0, 200, 80));
+    EXPECT_EQ(Px(100, 70), 0xFFFFFFu);
+    EXPECT_EQ(Px(100, 90), 0x000000u);
+}
+
+// A repaint of part of the surface leaves the figures wholly outside it
+// (a wide pen reaching in is not), the pen moving to where each ends, so
+// that what follows draws as in a full repaint.
+TEST_F(GraphPaintView, FiguresOutsideARepaintMoveThePenAsDrawn) {
+    const auto draw = [](TGraphPaint* p) {
+        p->DefPen(psSolid, clBlack, 0);
+        p->DefBrush(bsSolid, clRed);
+        p->Rectangle(185, 85, 195, 95);
+        p->LineRel(-100, -60);
+        p->Line(190, 10, 198, 20);
+        p->LineRel(-50, 30);
+        p->DefPen(psSolid, clBlue, 3);
+        p->DefBrush(bsClear, clRed);
+        p->Rectangle(180, 30, 190, 40);
+    };
+    box->OnPaint = draw;
+    box->Invalidate();
+    box->Update();
+    const QImage full = box->Image().copy();
+    box->OnPaint = [](TGraphPaint* p) {
+        p->DefPen(psClear, clBlack, 0);
+        p->DefBrush(bsSolid, clBlack);
+        p->Canvas().FillRect(TRect{0, 0, 200, 100});
+    };
+    box->Invalidate();
+    box->Update();
+    box->OnPaint = draw;
+    box->InvalidateRect(SRect(0, 0, 180, 80));
+    box->Update();
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const unsigned want = x < 180 && y < 80 ? full.pixel(x, y) & 0xFFFFFF : 0x000000u;
+            ASSERT_EQ(Px(x, y), want) << x << "," << y;
+        }
+    EXPECT_EQ(Px(135, 55), 0x000000u);  // the first line, from the box's corner
+    EXPECT_EQ(Px(173, 35), 0x000000u);  // the second, from the line's end
+    EXPECT_EQ(Px(179, 35), 0x0000FFu);  // the wide pen
 }

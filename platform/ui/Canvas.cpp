@@ -367,41 +367,43 @@ void DirectSegment(TPoint a, TPoint b, const TRect& clip, uchar* bits, qsizetype
     const int64_t major = std::max(adx, ady), minor = std::min(adx, ady);
     const int64_t den = 2 * major;
     const int64_t bx = ax + dx, by = ay + dy;
-    if (ax >= clip.Left && ax < clip.Right && ay >= clip.Top && ay < clip.Bottom && bx >= clip.Left &&
-        bx < clip.Right && by >= clip.Top && by < clip.Bottom) {
-        // Inside: no clipping at all.
-        int64_t q = major / den, r = major % den;
-        const qsizetype step = adx >= ady ? sx : qsizetype(sy) * (bpl / 4);
-        const qsizetype side = adx >= ady ? qsizetype(sy) * (bpl / 4) : sx;
-        QRgb* at = reinterpret_cast<QRgb*>(bits + qsizetype(ay) * bpl) + ax + side * q;
-        for (int64_t i = 0; i < n; ++i) {
-            Put(*at, ca, co, cx);
-            at += step;
-            r += 2 * minor;
-            if (r >= den) r -= den, at += side;
-        }
-        return;
+    // The steps whose pixels lie in the clip: all of them for a segment
+    // inside it; otherwise a run (both coordinates move one way), found
+    // from the clip's edges and trimmed at its ends.
+    int64_t first = 0, last = n - 1;
+    if (!(ax >= clip.Left && ax < clip.Right && ay >= clip.Top && ay < clip.Bottom && bx >= clip.Left &&
+          bx < clip.Right && by >= clip.Top && by < clip.Bottom)) {
+        double lo = 0, hi = double(n - 1);
+        auto limit = [&](int64_t from, int64_t d, int32_t min, int32_t max) {
+            double t1 = double(min - 1 - from) * double(n) / double(d), t2 = double(max + 1 - from) * double(n) / double(d);
+            if (t1 > t2) std::swap(t1, t2);
+            lo = std::max(lo, std::floor(t1) - 1), hi = std::min(hi, std::ceil(t2) + 1);
+        };
+        limit(ax, dx, clip.Left, clip.Right);
+        limit(ay, dy, clip.Top, clip.Bottom);
+        if (hi < lo) return;
+        const auto inside = [&](int64_t i) {
+            const int64_t q = (2 * i * minor + major) / den;
+            const int64_t x = adx >= ady ? ax + sx * i : ax + sx * q, y = adx >= ady ? ay + sy * q : ay + sy * i;
+            return x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
+        };
+        first = int64_t(lo), last = int64_t(hi);
+        while (first <= last && !inside(first)) ++first;
+        while (last > first && !inside(last)) --last;
+        if (first > last) return;
     }
-    double lo = 0, hi = double(n - 1);
-    auto limit = [&](int64_t from, int64_t d, int32_t min, int32_t max) {
-        double t1 = double(min - 1 - from) * double(n) / double(d), t2 = double(max + 1 - from) * double(n) / double(d);
-        if (t1 > t2) std::swap(t1, t2);
-        lo = std::max(lo, std::floor(t1) - 1), hi = std::min(hi, std::ceil(t2) + 1);
-    };
-    limit(ax, dx, clip.Left, clip.Right);
-    limit(ay, dy, clip.Top, clip.Bottom);
-    if (hi < lo) return;
-    int64_t i = int64_t(lo);
-    int64_t num = 2 * i * minor + major;
-    int64_t q = num / den, r = num % den;
-    for (; double(i) <= hi; ++i) {
-        int64_t x, y;
-        if (adx >= ady) x = ax + sx * i, y = ay + sy * q;
-        else y = ay + sy * i, x = ax + sx * q;
-        if (x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom)
-            Put(reinterpret_cast<QRgb*>(bits + qsizetype(y) * bpl)[x], ca, co, cx);
+    const int64_t num = 2 * first * minor + major;
+    const int64_t q = num / den;
+    int64_t r = num % den;
+    const qsizetype step = adx >= ady ? sx : qsizetype(sy) * (bpl / 4);
+    const qsizetype side = adx >= ady ? qsizetype(sy) * (bpl / 4) : sx;
+    const int64_t x0 = adx >= ady ? ax + sx * first : ax + sx * q, y0 = adx >= ady ? ay + sy * q : ay + sy * first;
+    QRgb* at = reinterpret_cast<QRgb*>(bits + qsizetype(y0) * bpl) + x0;
+    for (int64_t i = first; i <= last; ++i) {
+        Put(*at, ca, co, cx);
+        at += step;
         r += 2 * minor;
-        while (r >= den) r -= den, ++q;
+        if (r >= den) r -= den, at += side;
     }
 }
 
@@ -525,13 +527,13 @@ void TCanvas::PaintPlain(QPainter& p, const Shape& shape, const TRect& clip) {
     p.drawPath(outline);
 }
 
-void TCanvas::Paint(const Shape& shape) {
+void TCanvas::Paint(const Shape& shape, const TRect* knownClip) {
     const bool fills = shape.Figure && BrushFills();
     if (!PenDraws() && !fills) return;
     QPainter* p = Painter();
     if (!p) return;
     Unsmoothed(*p);
-    const TRect clip = ClipRect();
+    const TRect clip = knownClip ? *knownClip : ClipRect();
     {
         const int64_t m = int64_t(std::max(Pen.Width, 1)) + 1;
         QRectF b;
@@ -544,10 +546,13 @@ void TCanvas::Paint(const Shape& shape) {
             b = shape.Curve.boundingRect();
         }
         if (shape.Figure && !shape.RectArea) b = b.united(shape.Area.boundingRect());
-        Touch(std::max<int64_t>(int64_t(std::floor(b.left())) - m, clip.Left),
-              std::max<int64_t>(int64_t(std::floor(b.top())) - m, clip.Top),
-              std::min<int64_t>(int64_t(std::ceil(b.right())) + m, clip.Right),
-              std::min<int64_t>(int64_t(std::ceil(b.bottom())) + m, clip.Bottom));
+        const int64_t l = std::max<int64_t>(int64_t(std::floor(b.left())) - m, clip.Left),
+                      t = std::max<int64_t>(int64_t(std::floor(b.top())) - m, clip.Top),
+                      r = std::min<int64_t>(int64_t(std::ceil(b.right())) + m, clip.Right),
+                      bt = std::min<int64_t>(int64_t(std::ceil(b.bottom())) + m, clip.Bottom);
+        // Wholly outside the clip: nothing to draw.
+        if (r <= l || bt <= t) return;
+        Touch(l, t, r, bt);
     }
     // A figure, or a styled curve over an opaque background, may meet a
     // pixel twice.
@@ -640,6 +645,19 @@ QRectF TCanvas::FigureBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const 
 }
 
 void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (!PenDraws() && !BrushFills()) return;
+    // One wholly outside the clip (a repaint of part of the surface meets
+    // many) is left before its path is built: its pixels lie between the
+    // corner pixels, a wide pen's at most its width beyond.
+    const TRect clip = ClipRect();
+    {
+        Normalize(x1, y1, x2, y2);
+        const int64_t reach = Pen.Width > 1 ? Pen.Width : 0;
+        const int64_t r = int64_t(x2) - 1, b = int64_t(y2) - 1;
+        if (std::min<int64_t>(x1, r) - reach >= clip.Right || std::max<int64_t>(x1, r) + reach < clip.Left ||
+            std::min<int64_t>(y1, b) - reach >= clip.Bottom || std::max<int64_t>(y1, b) + reach < clip.Top)
+            return;
+    }
     const QRectF box = FigureBox(x1, y1, x2, y2);
     Shape s;
     s.Figure = true;
@@ -654,7 +672,7 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     } else {
         s.Curve = s.Area;  // a wide pen moved inside the frame
     }
-    Paint(s);
+    Paint(s, &clip);
 }
 
 void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w, int32_t h) {

@@ -206,8 +206,9 @@ private:
     bool PenDraws() const;
     bool BrushFills() const;
     // Draws the shape's outline with the pen and a figure's area with the
-    // brush, in the pen mode; each pixel is changed once.
-    void Paint(const Shape& shape);
+    // brush, in the pen mode; each pixel is changed once. clip: ClipRect(),
+    // when the caller has it already.
+    void Paint(const Shape& shape, const TRect* clip = nullptr);
     // Draws in copy mode on p: the area first, then the outline over it.
     void PaintPlain(QPainter& p, const Shape& shape, const TRect& clip);
     // The one-pixel outline of a polyline, segment by segment.

@@ -107,6 +107,42 @@ TEST(CanvasState, DirectLinesUnderAClipOfSeveralRectangles) {
     }
 }
 
+// Rectangles at the clip's edge: a wide pen just outside still reaches
+// in, a rectangle of no width draws its column inside, one wholly outside
+// draws nothing; inside the clip, what an unclipped canvas draws.
+TEST(CanvasState, RectanglesAtTheClipsEdgeDrawWhatReachesIn) {
+    const QRect box(10, 10, 20, 15);
+    const auto draw = [](TCanvas& c) {
+        c.Brush.Style = bsClear;
+        c.Pen.Color = clRed;
+        c.Pen.Width = 6;
+        c.Rectangle(31, 12, 38, 20);
+        c.Rectangle(2, 26, 20, 33);
+        c.Pen.Width = 1;
+        c.Rectangle(30, 5, 30, 26);
+        c.Rectangle(33, 30, 38, 36);
+    };
+    QImage clipped = Blank(40, 40), whole = Blank(40, 40);
+    {
+        TCanvas c(&clipped);
+        const QRegion clip(box);
+        c.SelectClipRgn(&clip);
+        draw(c);
+    }
+    {
+        TCanvas c(&whole);
+        draw(c);
+    }
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const QRgb want = box.contains(x, y) ? whole.pixel(x, y) : Blank(1, 1).pixel(0, 0);
+            ASSERT_EQ(clipped.pixel(x, y), want) << x << "," << y;
+        }
+    EXPECT_NE(clipped.pixel(29, 15), Blank(1, 1).pixel(0, 0));  // the wide pen's reach
+    EXPECT_NE(clipped.pixel(15, 24), Blank(1, 1).pixel(0, 0));
+    EXPECT_NE(clipped.pixel(29, 24), Blank(1, 1).pixel(0, 0));  // the column
+}
+
 TEST(CanvasState, TouchedTextBackgroundAndRoundRect) {
     QImage im = Blank(60, 30);
     TCanvas c(&im);
