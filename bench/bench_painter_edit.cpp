@@ -310,28 +310,33 @@ void BM_PeerXorDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerXorDragStep)->Unit(benchmark::kMillisecond);
 
+// Moves every hundredth box by dx with the ends of its two links, telling
+// invalidate each of the three before and after.
+template <class Invalidate>
+void MoveTenBoxes(Drawing& d, float dx, Invalidate invalidate) {
+    TGrfEditComp* root = d.canvas->GetRoot();
+    const auto link = [&](int i) { return static_cast<TBenchLink*>(root->GetComponent(N + i)); };
+    for (int i = 0; i < N; i += 100) {
+        TBenchBox* b = d.boxes[size_t(i)];
+        TBenchLink* out = link(i);
+        TBenchLink* in = link((i + N - 1) % N);
+        for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out), static_cast<IGraphView*>(in)})
+            invalidate(*v);
+        b->Move(b->GetX() + dx, b->GetY());
+        out->P[0] = in->P[1] = TSPoint{b->GetX(), b->GetY()};
+        for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out), static_cast<IGraphView*>(in)})
+            invalidate(*v);
+    }
+}
+
 // Ours: the ten boxes moved with their links, the changed area invalidated
 // before and after and repainted.
 void BM_EditMoveRepaintStep(benchmark::State& state) {
     Drawing d;
-    TGrfEditComp* root = d.canvas->GetRoot();
-    const auto link = [&](int i) { return static_cast<TBenchLink*>(root->GetComponent(N + i)); };
     int step = 0;
     for (auto _ : state) {
         const float dx = (++step & 1) ? 10 : -10;
-        for (int i = 0; i < N; i += 100) {
-            TBenchBox* b = d.boxes[size_t(i)];
-            TBenchLink* out = link(i);
-            TBenchLink* in = link((i + N - 1) % N);
-            for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out),
-                                  static_cast<IGraphView*>(in)})
-                d.canvas->InvalidateComp(*v);
-            b->Move(b->GetX() + dx, b->GetY());
-            out->P[0] = in->P[1] = TSPoint{b->GetX(), b->GetY()};
-            for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out),
-                                  static_cast<IGraphView*>(in)})
-                d.canvas->InvalidateComp(*v);
-        }
+        MoveTenBoxes(d, dx, [&](IGraphView& v) { d.canvas->InvalidateComp(v); });
         d.canvas->Update();
     }
 }
@@ -365,8 +370,6 @@ BENCHMARK(BM_PeerMoveRepaintStep)->Unit(benchmark::kMillisecond);
 void BM_EditRegionRepaint(benchmark::State& state) {
     Drawing d;
     Scene s;
-    TGrfEditComp* root = d.canvas->GetRoot();
-    const auto link = [&](int i) { return static_cast<TBenchLink*>(root->GetComponent(N + i)); };
     const auto own = [&](IGraphView& v) {
         TSRect r;
         v.GetInvalidateRect(r);
@@ -390,19 +393,7 @@ void BM_EditRegionRepaint(benchmark::State& state) {
         // neither meets the caches the other left.
         const bool allFirst = step & 2;
         if (allFirst) repaintAll();
-        for (int i = 0; i < N; i += 100) {
-            TBenchBox* b = d.boxes[size_t(i)];
-            TBenchLink* out = link(i);
-            TBenchLink* in = link((i + N - 1) % N);
-            for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out),
-                                  static_cast<IGraphView*>(in)})
-                own(*v);
-            b->Move(b->GetX() + dx, b->GetY());
-            out->P[0] = in->P[1] = TSPoint{b->GetX(), b->GetY()};
-            for (IGraphView* v : {static_cast<IGraphView*>(b), static_cast<IGraphView*>(out),
-                                  static_cast<IGraphView*>(in)})
-                own(*v);
-        }
+        MoveTenBoxes(d, dx, own);
         const QRegion changed = d.canvas->DirtyRegion();
         rects = int(changed.rectCount());
         Clock::time_point t0 = Clock::now();

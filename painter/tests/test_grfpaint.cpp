@@ -345,7 +345,8 @@ TEST(GraphPaintAlone, HandedCanvasIsErasedClippedAndDrawnOn) {
     PainterShutdown();
 }
 
-TEST_F(GraphPaintView, BatchedInvalidationKeepsEachErase) {
+// Paints the whole surface black, so a later erase shows white.
+static void PaintAllBlack(TGraphPaint* box) {
     box->OnPaint = [](TGraphPaint* p) {
         p->DefPen(psClear, clBlack, 0);
         p->DefBrush(bsSolid, clBlack);
@@ -353,6 +354,10 @@ TEST_F(GraphPaintView, BatchedInvalidationKeepsEachErase) {
     };
     box->Invalidate();
     box->Update();
+}
+
+TEST_F(GraphPaintView, BatchedInvalidationKeepsEachErase) {
+    PaintAllBlack(box);
     box->OnPaint = nullptr;
     box->BeginInvalidate();
     box->InvalidateRectEx(SRect(0, 0, 20, 20), true);
@@ -372,13 +377,7 @@ TEST_F(GraphPaintView, BatchedInvalidationKeepsEachErase) {
 // to be erased stays. A sparse region stays as it is, and so does one
 // rectangle filling most of the surface.
 TEST_F(GraphPaintView, ADenseRegionIsRepaintedAsItsBoxASparseOneAsItIs) {
-    box->OnPaint = [](TGraphPaint* p) {
-        p->DefPen(psClear, clBlack, 0);
-        p->DefBrush(bsSolid, clBlack);
-        p->Canvas().FillRect(TRect{0, 0, 200, 100});
-    };
-    box->Invalidate();
-    box->Update();
+    PaintAllBlack(box);
     std::vector<QRegion> clips;
     box->OnPaint = [&](TGraphPaint* p) {
         const QRegion* c = p->Canvas().ClipRegion();
@@ -429,13 +428,7 @@ TEST_F(GraphPaintView, FiguresOutsideARepaintMoveThePenAsDrawn) {
     box->Invalidate();
     box->Update();
     const QImage full = box->Image().copy();
-    box->OnPaint = [](TGraphPaint* p) {
-        p->DefPen(psClear, clBlack, 0);
-        p->DefBrush(bsSolid, clBlack);
-        p->Canvas().FillRect(TRect{0, 0, 200, 100});
-    };
-    box->Invalidate();
-    box->Update();
+    PaintAllBlack(box);
     box->OnPaint = draw;
     box->InvalidateRect(SRect(0, 0, 180, 80));
     box->Update();
